@@ -1,0 +1,19 @@
+// The point parser: one point per line, the first bad line reported.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "types.h"
+
+namespace zirkona {
+
+// Parses `lines` (ANSI code page, no commas left) into `points[0]` to `points[nbrpoints - 1]`,
+// growing `points` as needed. Blank lines are removed from `lines` as they are met. Returns false at
+// the first line that is neither blank nor a point, with `errmsg` (UTF-8, CR as line break) set;
+// `errmsg` is left untouched on success. A coordinate beyond the double range throws FloatError.
+bool parse_points(std::vector<std::string>& lines, std::vector<TRealPoint>& points,
+                  std::int64_t& nbrpoints, std::string& errmsg);
+
+}  // namespace zirkona

@@ -1,0 +1,98 @@
+#include "main/form.h"
+
+#include <exception>
+
+#include "input/parser.h"
+#include "input/reader.h"
+#include "output/result_text.h"
+#include "solver/geometry.h"
+#include "solver/search.h"
+
+namespace zirkona {
+
+int exit_status(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Succeeded: return 0;
+    case RunOutcome::Failed: return 1;
+    case RunOutcome::WrongParameters: return 2;
+  }
+  return 1;
+}
+
+void TForm1::FormActivate(TObject* /*Sender*/) {
+  if (command_line_.ParamCount() != 2) {
+    platform_.message_box("Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.");
+    unit_.outcome = RunOutcome::WrongParameters;
+    Close();
+    return;
+  }
+  unit_.infilename = command_line_.ParamStr(1);
+  unit_.outfilename = command_line_.ParamStr(2);
+  nbrpoints = 0;
+  dmax = 0;
+  min = TRealPoint{0, 0};
+  points.assign(25, TRealPoint{});
+  LoadbtnClick(this);
+}
+
+void TForm1::LoadbtnClick(TObject* /*Sender*/) {
+  // 1. Load, cap and normalise the input lines.
+  load_input();
+  // 2. Parse them.
+  std::string errmsg;
+  const bool parsed = rebuildpoints(errmsg);
+  // 3./4. Report the bad line, or search.
+  if (!parsed) {
+    platform_.message_box(errmsg);
+    unit_.outcome = RunOutcome::Failed;
+  } else {
+    drawshape();
+  }
+  // 5. Write the result file; a failure is told but does not stop the closing steps.
+  write_result();
+  // 6. Free the line list.
+  unit_.filelines.reset();
+  // 7. Close the main window, which ends the program.
+  Close();
+}
+
+void TForm1::load_input() {
+  unit_.filelines.emplace();
+  const auto source = platform_.open_input(unit_.infilename);
+  LoadedLines loaded = load_lines(*source);
+  if (loaded.nul_line != 0) platform_.message_box(nul_message(loaded.nul_line));
+  if (loaded.capped) platform_.message_box(line_cap_message());
+  replace_commas(loaded.lines);
+  *unit_.filelines = std::move(loaded.lines);
+}
+
+bool TForm1::rebuildpoints(std::string& errmsg) {
+  return parse_points(*unit_.filelines, points, nbrpoints, errmsg);
+}
+
+std::span<const TRealPoint> TForm1::stored_points() const {
+  return std::span<const TRealPoint>(points).first(static_cast<std::size_t>(nbrpoints));
+}
+
+void TForm1::drawshape() {
+  const SearchOutcome outcome = zirkona::drawshape(stored_points(), unit_.result);
+  if (outcome.end == SearchEnd::Cycled) platform_.message_box(outcome.message);
+}
+
+std::int64_t TForm1::containsall(TCircle circle) const { return zirkona::containsall(stored_points(), circle); }
+
+bool TForm1::IsAcute(std::int64_t p1, std::int64_t p2, std::int64_t p3, std::int64_t& q1, std::int64_t& q2) const {
+  return zirkona::IsAcute(stored_points(), p1, p2, p3, q1, q2);
+}
+
+void TForm1::write_result() {
+  unit_.outfile = OutFile{unit_.outfilename, result_text(unit_.result, platform_.decimal_separator())};
+  try {
+    platform_.write_file(unit_.outfile.name, unit_.outfile.text);
+  } catch (const std::exception& error) {
+    platform_.error_box(error.what());
+    unit_.outcome = RunOutcome::Failed;
+  }
+}
+
+}  // namespace zirkona

@@ -1,0 +1,53 @@
+// The main form: its activation starts the one processing run.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "main/main_unit.h"
+#include "platform/application.h"
+#include "platform/platform.h"
+#include "types.h"
+
+namespace zirkona {
+
+class TForm1 final : public TForm {
+ public:
+  TForm1(Platform& platform, const CommandLine& command_line, MainUnit& unit)
+      : platform_(platform), command_line_(command_line), unit_(unit) {}
+
+  // Checks the parameters, resets the form state and performs the run.
+  void FormActivate(TObject* Sender);
+  // The processing run: read, parse, search, write, close.
+  void LoadbtnClick(TObject* Sender);
+
+  // Parses `filelines` into the point store; false with `errmsg` at the first bad line.
+  bool rebuildpoints(std::string& errmsg);
+  // Searches the enclosing circle of the stored points into the result record.
+  void drawshape();
+  // The first stored point outside `circle` by more than the tolerance, or -1.
+  std::int64_t containsall(TCircle circle) const;
+  // True whenever it completes; see the geometry.
+  bool IsAcute(std::int64_t p1, std::int64_t p2, std::int64_t p3, std::int64_t& q1, std::int64_t& q2) const;
+
+  std::vector<TRealPoint> points;
+  std::int64_t nbrpoints = 0;
+  double dmax = 0;
+  TRealPoint min;
+
+ protected:
+  void Activate() override { FormActivate(this); }
+
+ private:
+  std::span<const TRealPoint> stored_points() const;
+  void load_input();
+  void write_result();
+
+  Platform& platform_;
+  const CommandLine& command_line_;
+  MainUnit& unit_;
+};
+
+}  // namespace zirkona

@@ -1,0 +1,47 @@
+// Running the built program as a whole process, in a folder of its own.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zirkona::testing {
+
+struct ProcessResult {
+  int exit_status = -1;  // the exit code, or 128 + the signal number
+  std::string out;       // standard output
+  std::string err;       // standard error
+};
+
+// The program under test (set by the build for every test).
+std::string zirkona_binary();
+// The source tree, for the example and fixture files.
+std::filesystem::path source_dir();
+
+// Runs `program` with `args` (argv[1...]) in `cwd`; `env` entries ("NAME=value") are added to the
+// environment, replacing variables of the same name. Standard input is empty.
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+                          const std::filesystem::path& cwd, const std::vector<std::string>& env = {});
+
+// The same for the program under test.
+ProcessResult run_zirkona(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                          const std::vector<std::string>& env = {});
+
+// A fresh temporary folder, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace zirkona::testing
