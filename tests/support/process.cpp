@@ -16,17 +16,9 @@ extern char** environ;
 
 namespace zirkona::testing {
 
-std::string zirkona_binary() {
-  const char* binary = std::getenv("ZIRKONA_BINARY");
-  if (binary == nullptr) throw std::runtime_error("ZIRKONA_BINARY is not set");
-  return binary;
-}
+std::string zirkona_binary() { return ZIRKONA_BINARY; }
 
-std::filesystem::path source_dir() {
-  const char* dir = std::getenv("ZIRKONA_SOURCE_DIR");
-  if (dir == nullptr) throw std::runtime_error("ZIRKONA_SOURCE_DIR is not set");
-  return dir;
-}
+std::filesystem::path source_dir() { return ZIRKONA_SOURCE_DIR; }
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& cwd, const std::vector<std::string>& env) {
