@@ -1,0 +1,89 @@
+#include "main/form.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_platform.h"
+
+namespace zirkona {
+namespace {
+
+using testing::FakePlatform;
+
+constexpr const char* kWrongParameters =
+    "Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.";
+
+struct FormRun {
+  FakePlatform platform;
+  MainUnit unit;
+  bool handler_returned = false;
+  bool closed = false;
+
+  void start(std::vector<std::string> parameters) {
+    const CommandLine command_line(std::move(parameters));
+    TForm1 form(platform, command_line, unit);
+    handler_returned = Application(platform).Run(form);
+    closed = form.closed();
+  }
+};
+
+TEST(FormActivate, AnyCountButTwoParametersIsReportedAndNothingIsTouched) {
+  const std::vector<std::vector<std::string>> counts = {{}, {"in.txt"}, {"in.txt", "out.txt", "x"}};
+  for (const auto& parameters : counts) {
+    FormRun run;
+    run.platform.files["in.txt"] = "0 0\n2 0\n1 2\n";
+    run.start(parameters);
+    EXPECT_TRUE(run.handler_returned);
+    EXPECT_TRUE(run.closed);
+    EXPECT_EQ(run.platform.messages, std::vector<std::string>{kWrongParameters});
+    EXPECT_EQ(run.unit.outcome, RunOutcome::WrongParameters);
+    EXPECT_EQ(exit_status(run.unit.outcome), 2);
+    EXPECT_EQ(run.platform.files.size(), 1u) << parameters.size() << " parameters";
+    EXPECT_TRUE(run.unit.infilename.empty());
+  }
+}
+
+TEST(FormActivate, ResetsTheFormStateBeforeTheRun) {
+  FakePlatform platform;
+  platform.files["in.txt"] = "";
+  MainUnit unit;
+  const CommandLine command_line({"in.txt", "out.txt"});
+  TForm1 form(platform, command_line, unit);
+  form.nbrpoints = 7;
+  form.dmax = 3;
+  form.min = TRealPoint{1, 2};
+  form.FormActivate(&form);
+  EXPECT_EQ(form.nbrpoints, 0);
+  EXPECT_EQ(form.dmax, 0);
+  EXPECT_EQ(form.min.x, 0);
+  EXPECT_EQ(form.min.y, 0);
+  EXPECT_GE(form.points.size(), 25u);
+  EXPECT_EQ(unit.infilename, "in.txt");
+  EXPECT_EQ(unit.outfilename, "out.txt");
+  EXPECT_FALSE(unit.filelines.has_value());  // freed at the end of the run
+  EXPECT_TRUE(form.closed());
+}
+
+TEST(LoadbtnClick, AMissingInputEndsTheRunInTheErrorBoxWithoutAResult) {
+  FormRun run;
+  run.platform.files["out.txt"] = "old result";
+  run.start({"missing.txt", "out.txt"});
+  EXPECT_FALSE(run.handler_returned);
+  EXPECT_FALSE(run.closed);
+  EXPECT_EQ(run.platform.error_boxes,
+            std::vector<std::string>{"Datei /fake/missing.txt kann nicht geöffnet werden. No such file or directory."});
+  EXPECT_EQ(run.platform.files["out.txt"], "old result");
+}
+
+TEST(LoadbtnClick, AResultFileThatCannotBeWrittenIsToldAndFailsTheRun) {
+  FormRun run;
+  run.platform.files["in.txt"] = "0 0\n2 0\n1 2\n";
+  run.start({"in.txt", "missing/out.txt"});
+  EXPECT_TRUE(run.handler_returned);
+  EXPECT_TRUE(run.closed);  // the closing steps still ran
+  EXPECT_EQ(run.platform.error_boxes,
+            std::vector<std::string>{"Datei /fake/missing/out.txt kann nicht erstellt werden. No such file or directory."});
+  EXPECT_EQ(exit_status(run.unit.outcome), 1);
+}
+
+}  // namespace
+}  // namespace zirkona
