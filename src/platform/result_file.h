@@ -6,11 +6,22 @@
 
 namespace zirkona {
 
-// Replaces the contents of the file `name` by `bytes`. A regular file (or a new name) is written to
-// a temporary file in the same folder that is renamed over it once everything was written and
-// closed; anything else (a terminal, a pipe) is written directly. When it fails, an existing file
-// stays as it was and PlatformError carries the file-create message. Names of more than 259
-// characters are refused.
+// Replaces the contents of the file `name` by `bytes`.
+//
+// A regular file (or a new name) is written to a hidden temporary file in the same folder that is
+// renamed over it once everything was written, flushed and closed, so the name always holds the
+// old contents or all of the new ones. A new file gets the mode that creating it directly would
+// give (0666 less the umask); a replaced one keeps its permission bits, and its owner where the
+// system allows. Through a symbolic link the file it points to is replaced (a dangling link
+// gets that file made) and the link stays. Anything that is no regular file (a terminal, a pipe, a
+// device) is written directly. An existing file in a folder that takes no new files, but which
+// this user may write, is rewritten in place.
+//
+// When it fails, nothing is left behind, an existing file stays as it was, and PlatformError
+// carries the file-create message with the full path of `name` and the system's reason: a folder
+// ("Is a directory"), a file this user may not write (checked first, since the rename alone would
+// replace it), a name of more than 259 characters as given ("File name too long"), and every
+// failure of creating, writing, closing or renaming.
 void replace_file(const std::string& name, std::string_view bytes);
 
 }  // namespace zirkona

@@ -1,0 +1,150 @@
+#include "output/result_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace zirkona {
+namespace {
+
+struct FixedCase {
+  double value;
+  const char* text;  // with a full stop as the separator
+  const char* why;
+};
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+const FixedCase kFixed[] = {
+    {1.5, "1.500", "plain"},
+    {-2.25, "-2.250", "negative"},
+    {0.0625, "0.063", "exact half at the third decimal rounds away from zero"},
+    {-0.0625, "-0.063", "and so does its negative"},
+    {-0.0004, "0.000", "rounds to zero: no sign"},
+    {-0.0, "0.000", "negative zero: no sign"},
+    {0.0, "0.000", "zero"},
+    {99999.9996, "100000.000", "the carry adds a digit"},
+    {-99999.9996, "-100000.000", "negative with carry"},
+    {123456789012345.671875, "123456789012345.670", "only 17 digits survive"},
+    {12345678901234568.0, "12345678901234568.000", "17 integer digits: still fixed"},
+    {99999999999999984.0, "99999999999999984.000", "largest double below 10^17"},
+    {1e17, "1E017", "18 integer digits: exponent form"},
+    {123456789012345680.0, "1.2345678901234568E017", "exponent form with more digits"},
+    {1e18, "1E018", "exponent form, one more"},
+    {-1e100, "-1E100", "three-digit exponent"},
+    {1e300, "1.0000000000000001E300", "the 18th digit of 1e300 is a 5 and rounds up the 17th"},
+    {1.7976931348623157e308, "1.7976931348623157E308", "largest double"},
+    {-1.7976931348623157e308, "-1.7976931348623157E308", "most negative double"},
+    {0.0005, "0.001", "no digit kept, rounds up to a new one"},
+    {-0.0005, "-0.001", "the same, negative"},
+    {0.0004, "0.000", "no digit kept, cut off"},
+    {0.00049999, "0.000", "just below the half"},
+    {0.00005, "0.000", "fewer than zero digits kept"},
+    {0.9995, "1.000", "carry across every kept digit, k = 0"},
+    {-0.9995, "-1.000", "the same, negative"},
+    {0.0995, "0.100", "carry with k < 0"},
+    {0.0015, "0.002", "one digit kept, rounded up"},
+    {0.012345, "0.012", "leading decimal zero, cut"},
+    {0.001, "0.001", "smallest non-zero text"},
+    {0.0195, "0.020", "just below the half, but 18 digits read 195000000000000000"},
+    {0.1245, "0.125", "the same with three kept digits"},
+    {4.0005, "4.000", "just below the half, and 18 digits still show it"},
+    {1234.5, "1234.500", "trailing zeros dropped, then zero-filled"},
+    {5e-324, "0.000", "smallest subnormal"},
+    {-5e-324, "0.000", "negative subnormal: no sign"},
+    {2.2250738585072014e-308, "0.000", "smallest normal"},
+    {kInf, "INF", "infinity"},
+    {-kInf, "-INF", "negative infinity"},
+    {kNaN, "NAN", "not a number"},
+    {-kNaN, "NAN", "not a number with the sign bit"},
+};
+
+std::string with_separator(std::string text, char separator) {
+  for (char& c : text) {
+    if (c == '.') c = separator;
+  }
+  return text;
+}
+
+TEST(FormatFixed, TableWithFullStop) {
+  for (const FixedCase& row : kFixed) {
+    EXPECT_EQ(format_fixed(row.value, U'.'), row.text) << row.why;
+  }
+}
+
+TEST(FormatFixed, TableWithComma) {
+  for (const FixedCase& row : kFixed) {
+    EXPECT_EQ(format_fixed(row.value, U','), with_separator(row.text, ',')) << row.why;
+  }
+}
+
+TEST(FormatFixed, NonAsciiSeparatorIsUtf8) {
+  EXPECT_EQ(format_fixed(1.5, U'\u066B'), "1\u066B500");
+  EXPECT_EQ(format_fixed(-0.0, U'\u066B'), "0\u066B000");
+  EXPECT_EQ(format_fixed(123456789012345680.0, U'\u066B'), "1\u066B2345678901234568E017");
+}
+
+ResultRecord distinct_record() {
+  ResultRecord record;
+  record.resultcircle = TCircle{TRealPoint{1, 2}, 3};
+  record.resultcount = 4;
+  record.resulttriangle = {TRealPoint{5, 6}, TRealPoint{7, 8}, TRealPoint{9, 10.5}};
+  return record;
+}
+
+TEST(ResultText, ZerosMakeTheSixtySixByteFile) {
+  const std::string text = result_text(ResultRecord{}, U'.');
+  EXPECT_EQ(text,
+            "0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n");
+  EXPECT_EQ(text.size(), 66u);
+}
+
+TEST(ResultText, LinesInRecordOrder) {
+  EXPECT_EQ(result_text(distinct_record(), U'.'),
+            "1.000\r\n2.000\r\n3.000\r\n4\r\n5.000\r\n6.000\r\n7.000\r\n8.000\r\n9.000\r\n10.500\r\n");
+}
+
+TEST(ResultText, CountInDecimal) {
+  ResultRecord record;
+  record.resultcount = std::numeric_limits<std::int64_t>::min();
+  std::string expected = "0.000\r\n0.000\r\n0.000\r\n-9223372036854775808\r\n";
+  for (int i = 0; i < 6; ++i) expected += "0.000\r\n";
+  EXPECT_EQ(result_text(record, U'.'), expected);
+}
+
+struct SeparatorCase {
+  char32_t separator;
+  const char* line1;  // the first line's bytes for 1.0 (and the exponent form in line 2)
+  const char* line2;
+  const char* why;
+};
+
+const SeparatorCase kSeparators[] = {
+    {U'.', "1.000", "1.2345678901234568E017", "full stop"},
+    {U',', "1.000", "1.2345678901234568E017", "a comma becomes a full stop"},
+    {U'\u00B7', "1\xB7" "000", "1\xB7" "2345678901234568E017", "middle dot: a code-page byte of its own"},
+    {U'\u20AC', "1\x80" "000", "1\x80" "2345678901234568E017", "euro sign: byte 80"},
+    {U'\u066B', "1?000", "1?2345678901234568E017", "not in the code page: a question mark"},
+};
+
+// The first two lines of a result file.
+std::string first_two_lines(const std::string& text) {
+  const auto first_end = text.find("\r\n");
+  return text.substr(0, text.find("\r\n", first_end + 2));
+}
+
+TEST(ResultText, SeparatorInTheCodePage) {
+  ResultRecord record = distinct_record();
+  record.resultcircle.center.x = 1.0;
+  record.resultcircle.center.y = 123456789012345680.0;
+  for (const SeparatorCase& row : kSeparators) {
+    EXPECT_EQ(first_two_lines(result_text(record, row.separator)), std::string(row.line1) + "\r\n" + row.line2)
+        << row.why;
+  }
+}
+
+}  // namespace
+}  // namespace zirkona
