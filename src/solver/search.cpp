@@ -1,9 +1,189 @@
 #include "solver/search.h"
 
+#include <array>
+
+#include "solver/geometry.h"
+
 namespace zirkona {
 
-// Provisional.
-std::int64_t containsall(std::span<const TRealPoint>, const TCircle&) { return -1; }
-SearchOutcome drawshape(std::span<const TRealPoint>, ResultRecord&) { return {}; }
+namespace {
+
+constexpr const char* kCycledMessage =
+    "The search repeats itself; it ended with the last circle, which contains every point within 1e-9 of "
+    "its radius.";
+constexpr const char* kCycleErrorMessage =
+    "The search repeats itself and ends with no circle that contains every point";
+
+// The restarts of one search by their start pairs. A restart is determined by its pair alone,
+// so a pair met again means the restarts would go round for ever.
+class RestartLog {
+ public:
+  // Records `pair`; false when it was met before or the log is full.
+  bool record(PointPair pair) {
+    for (int k = 0; k < count_; ++k) {
+      if (pairs_[static_cast<std::size_t>(k)].ia == pair.ia && pairs_[static_cast<std::size_t>(k)].ib == pair.ib) {
+        return false;
+      }
+    }
+    if (count_ == kRestartLimit) return false;
+    pairs_[static_cast<std::size_t>(count_++)] = pair;
+    return true;
+  }
+  int count() const { return count_; }
+
+ private:
+  std::array<PointPair, kRestartLimit> pairs_{};
+  int count_ = 0;
+};
+
+// The circle with points[ia] and points[ib] as its diameter, the radius measured from points[ia]
+// to the double centre.
+TCircle diameter_circle(std::span<const TRealPoint> points, PointPair pair) {
+  const TRealPoint a = points[static_cast<std::size_t>(pair.ia)];
+  const TRealPoint b = points[static_cast<std::size_t>(pair.ib)];
+  TCircle circle;
+  circle.center.x = to_double((Extended{a.x} + Extended{b.x}) / 2);
+  circle.center.y = to_double((Extended{a.y} + Extended{b.y}) / 2);
+  circle.radius = to_double(distance(a, circle.center));
+  return circle;
+}
+
+// True when no point lies farther from the centre than the radius plus `relative` of it, all in
+// extended. Where the restarts cycle, a point on the circle comes out one double step outside;
+// that excess is far below this margin.
+bool contains_within(std::span<const TRealPoint> points, const TCircle& circle, Extended relative) {
+  const Extended limit = Extended{circle.radius} + Extended{circle.radius} * relative;
+  for (const TRealPoint& point : points) {
+    if (distance(point, circle.center) > limit) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::int64_t containsall(std::span<const TRealPoint> points, const TCircle& circle) {
+  const auto n = static_cast<std::int32_t>(points.size());
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double d = to_double(distance(points[static_cast<std::size_t>(i)], circle.center));
+    const Extended limit = Extended{circle.radius} + kContainmentTolerance;
+    if (limit < d) return i;
+  }
+  return -1;
+}
+
+PointPair farthest_pair(std::span<const TRealPoint> points) {
+  const auto n = static_cast<std::int32_t>(points.size());
+  double dlargest = 0;
+  PointPair pair;
+  for (std::int32_t i = 0; i <= n - 2; ++i) {
+    for (std::int32_t j = i + 1; j <= n - 1; ++j) {
+      const double d =
+          to_double(distance(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(j)]));
+      // Strict: of pairs at the same double distance the first one stays.
+      if (d > dlargest) {
+        dlargest = d;
+        pair = PointPair{i, j};
+      }
+    }
+  }
+  return pair;
+}
+
+SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result, SearchObserver* observer) {
+  const auto nbrpoints = static_cast<std::int64_t>(points.size());
+  const auto at = [points](std::int64_t index) { return points[static_cast<std::size_t>(index)]; };
+
+  // 1. Guard.
+  if (nbrpoints < 3) return SearchOutcome{SearchEnd::TooFewPoints, {}};
+
+  // 2. The farthest pair.
+  const PointPair start = farthest_pair(points);
+  std::int64_t ia = start.ia;
+  std::int64_t ib = start.ib;
+  std::int64_t ic = -1;
+
+  // 3./4. Restarts from the pair until a circle holds every point.
+  TCircle current;
+  bool found = false;
+  RestartLog restarts;
+  while (!found) {
+    if (!restarts.record(PointPair{ia, ib})) {
+      // The restarts repeat: end with the last circle if it holds every point up to rounding.
+      if (!contains_within(points, current, kCycleTolerance)) throw SearchError(kCycleErrorMessage);
+      result.resultcircle = current;
+      result.resultcount = nbrpoints;
+      return SearchOutcome{SearchEnd::Cycled, kCycledMessage};
+    }
+
+    // 4.1 The diameter circle of the pair.
+    current = diameter_circle(points, PointPair{ia, ib});
+    if (observer != nullptr) observer->restarted(restarts.count(), PointPair{ia, ib}, current);
+
+    // 4.2
+    ic = containsall(points, current);
+    if (ic == -1) {
+      found = true;
+      break;
+    }
+
+    // 4.3 Iterations on a triangle.
+    std::int64_t iterations = 0;
+    while (!found && iterations < kIterationLimit) {
+      // 4.3.1
+      iterations = iterations + 1;
+      SearchStep step{restarts.count(), iterations, ia, ib, ic, {}, -1, -1, 0};
+      // 4.3.2 Always true; it is there for its floating-point errors.
+      std::int64_t q1 = 0;
+      std::int64_t q2 = 0;
+      IsAcute(points, ia, ib, ic, q1, q2);
+      // 4.3.3 A failure leaves the centre with radius 0; the iteration goes on with it.
+      circumcircle(at(ia), at(ib), at(ic), current, result.resulttriangle);
+      step.circle = current;
+      // 4.3.4
+      const std::int64_t iout = containsall(points, current);
+      step.iout = iout;
+      if (iout == -1) {
+        found = true;
+        if (observer != nullptr) observer->iterated(step);
+        break;
+      }
+      // 4.3.5 The farthest vertex: ia and ib by double distances, ic by its extended distance
+      // against the double so far.
+      double dlargest = to_double(distance(at(iout), at(ia)));
+      std::int64_t ifar = ia;
+      const double d_ib = to_double(distance(at(iout), at(ib)));
+      if (d_ib > dlargest) {
+        ifar = ib;
+        dlargest = d_ib;
+      }
+      const Extended d_ic = distance(at(iout), at(ic));
+      if (d_ic > dlargest) ifar = ic;
+      step.ifar = ifar;
+      // 4.3.6
+      const TRealLine line{current.center, at(ifar)};
+      // 4.3.7 Replacement; the index tests come first and skip their side test.
+      if (ifar != ia && sideproduct(line, at(iout), at(ia)) < 0) {
+        ib = iout;
+        ic = ifar;
+        step.rule = 1;
+      } else if (ifar != ib && sideproduct(line, at(iout), at(ib)) < 0) {
+        ia = iout;
+        ic = ifar;
+        step.rule = 2;
+      } else {
+        ia = iout;
+        ib = ifar;
+        step.rule = 3;
+      }
+      if (observer != nullptr) observer->iterated(step);
+    }
+    // 4.4 Out of iterations: the next restart starts from the pair as it is now.
+  }
+
+  // 5.
+  result.resultcircle = current;
+  result.resultcount = nbrpoints;
+  return SearchOutcome{SearchEnd::Found, {}};
+}
 
 }  // namespace zirkona

@@ -6,12 +6,33 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/floating.h"
 #include "types.h"
 
 namespace zirkona {
 
+// The extended value nearest to 1e-6 (3.6e-26 above it), never rounded to double.
+inline constexpr Extended kContainmentTolerance = 0x8.637BD05AF6C69B6p-23L;
+// Iterations of one restart.
+inline constexpr std::int64_t kIterationLimit = 3500;
+// Restarts of one search before it is stopped as a cycle (a repeated start pair stops it sooner).
+inline constexpr int kRestartLimit = 100;
+// How far beyond the radius, relative to it, a point may lie in the circle that a cycling search
+// ends with.
+inline constexpr Extended kCycleTolerance = 1e-9L;
+
 // The index of the first point that lies outside `circle` by more than the tolerance, or -1.
+// The distance is rounded to double before the comparison; the limit is not.
 std::int64_t containsall(std::span<const TRealPoint> points, const TCircle& circle);
+
+struct PointPair {
+  std::int64_t ia = 0;
+  std::int64_t ib = 0;
+};
+
+// The first pair in scan order (by i, then j > i) at the largest distance rounded to double;
+// (0, 0) when all points coincide.
+PointPair farthest_pair(std::span<const TRealPoint> points);
 
 enum class SearchEnd {
   TooFewPoints,  // fewer than three points: nothing written
@@ -32,8 +53,28 @@ class SearchError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What one iteration of the search did, for tests and diagnostics.
+struct SearchStep {
+  int restart = 0;               // counted from 1
+  std::int64_t iteration = 0;    // counted from 1 within the restart
+  std::int64_t ia = 0, ib = 0, ic = 0;  // the triangle the iteration built its circle through
+  TCircle circle;                // the circle it built
+  std::int64_t iout = -1;        // the first point outside it, -1 when none
+  std::int64_t ifar = -1;        // the vertex farthest from it, -1 when none
+  int rule = 0;                  // the replacement rule applied, 1 to 3; 0 when none
+};
+
+class SearchObserver {
+ public:
+  virtual ~SearchObserver() = default;
+  // At the start of each restart, with its pair and its diameter circle.
+  virtual void restarted(int /*restart*/, PointPair /*pair*/, const TCircle& /*circle*/) {}
+  virtual void iterated(const SearchStep& /*step*/) {}
+};
+
 // Searches the smallest enclosing circle of `points` and leaves it in `result`. Floating-point
 // errors are thrown as FloatError, a search that cannot end as SearchError.
-SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result);
+SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result,
+                        SearchObserver* observer = nullptr);
 
 }  // namespace zirkona
