@@ -1,10 +1,182 @@
 #include "input/parser.h"
 
-namespace zirkona {
+#include <cassert>
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <system_error>
 
-// Provisional.
-bool parse_points(std::vector<std::string>&, std::vector<TRealPoint>&, std::int64_t& nbrpoints, std::string&) {
+#include "platform/codepage.h"
+#include "platform/floating.h"
+
+namespace zirkona {
+namespace {
+
+constexpr const char* kCorrectAndTryAgain = "Correct and try again";
+
+bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_number_char(char c) { return c == '-' || c == '.' || is_digit(c); }
+
+// `line` without the characters of codes 0 to 32 at both ends.
+std::string_view trimmed(std::string_view line) {
+  std::size_t begin = 0;
+  std::size_t end = line.size();
+  while (begin < end && is_blank(line[begin])) ++begin;
+  while (end > begin && is_blank(line[end - 1])) --end;
+  return line.substr(begin, end - begin);
+}
+
+// The end of the run of number characters starting at `from`.
+std::size_t number_run_end(const std::string& line, std::size_t from) {
+  while (from < line.size() && is_number_char(line[from])) ++from;
+  return from;
+}
+
+// Removes the spaces standing at `at`, all at once: a very long run must not cost a pass per space.
+void remove_spaces_at(std::string& line, std::size_t at) {
+  std::size_t end = at;
+  while (end < line.size() && line[end] == ' ') ++end;
+  line.erase(at, end - at);
+}
+
+// One trimmed line taken apart into its x text, its y text and the first character that does not
+// belong. The line itself loses the spaces that the scan removes, as the message shows it.
+struct ScannedLine {
+  std::string line;
+  std::size_t x_end = 0;  // the x text is line[0, x_end)
+  std::size_t y_begin = 0;
+  std::size_t y_end = 0;
+  std::optional<std::size_t> invalid;  // the position of the invalid character
+
+  std::string_view x() const { return std::string_view(line).substr(0, x_end); }
+  std::string_view y() const { return std::string_view(line).substr(y_begin, y_end - y_begin); }
+};
+
+ScannedLine scan_line(std::string_view trimmed_line) {
+  ScannedLine scan;
+  scan.line = trimmed_line;
+  std::string& line = scan.line;
+  // 1. The x text from the start.
+  std::size_t position = number_run_end(line, 0);
+  scan.x_end = position;
+  scan.y_begin = position;
+  // 2. After one TAB or space, the spaces that follow go, then the y text.
+  if (position < line.size() && (line[position] == '\t' || line[position] == ' ')) {
+    ++position;
+    remove_spaces_at(line, position);
+    scan.y_begin = position;
+    position = number_run_end(line, position);
+  }
+  scan.y_end = position;
+  // 3./4. Spaces after the y text go too; whatever is left is one character too many. The removals
+  // stand behind both texts, so their positions hold.
+  remove_spaces_at(line, position);
+  if (position < line.size()) scan.invalid = position;
+  return scan;
+}
+
+// The value of a number text (number characters only), or nothing when it is not a valid number:
+// an optional '-', digits, optionally '.' and digits, neither empty nor a lone '-'. The value is
+// the nearest double; one beyond the double range raises the overflow error, one too small for a
+// double becomes a subnormal or a zero of the text's sign.
+std::optional<double> coordinate_value(std::string_view text) {
+  // 1. Check the form and take the digits apart.
+  const bool negative = text.starts_with('-');
+  std::size_t position = negative ? 1 : 0;
+  const std::size_t integer_begin = position;
+  while (position < text.size() && is_digit(text[position])) ++position;
+  std::string_view integer = text.substr(integer_begin, position - integer_begin);
+  std::string_view fraction;
+  if (position < text.size() && text[position] == '.') {
+    const std::size_t fraction_begin = ++position;
+    while (position < text.size() && is_digit(text[position])) ++position;
+    fraction = text.substr(fraction_begin, position - fraction_begin);
+  }
+  if (position != text.size() || text.empty() || text == "-") return std::nullopt;
+
+  // 2. Normalise: from_chars reads neither "." nor "-.", and the sign is applied afterwards so
+  // that "-0" and "-." give negative zero.
+  while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  std::string normal(integer.empty() ? "0" : integer);
+  if (!fraction.empty()) {
+    normal += '.';
+    normal += fraction;
+  }
+
+  // 3. Convert, correctly rounded. Out of range means rounded to infinity or to zero; which of
+  // the two follows from the integer part, since from_chars may leave the value untouched.
+  double magnitude = 0;
+  const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), magnitude,
+                                            std::chars_format::fixed);
+  if (error == std::errc::result_out_of_range) {
+    if (!integer.empty()) raise_float_error(FloatError::Kind::Overflow);
+    magnitude = 0;
+  } else {
+    assert(error == std::errc() && end == normal.data() + normal.size() && "a normalised text converts whole");
+  }
+  return negative ? -magnitude : magnitude;
+}
+
+std::string invalid_character_message(char invalid, std::int64_t line_number, std::string_view line) {
+  return "Invalid character " + ansi_to_utf8(std::string_view(&invalid, 1)) + " in line " +
+         std::to_string(line_number) + "\r" + ansi_to_utf8(line) + "\r" + kCorrectAndTryAgain;
+}
+
+std::string invalid_value_message(char axis, std::string_view text, std::int64_t line_number) {
+  return std::string(1, axis) + " value '" + ansi_to_utf8(text) + "' in line " + std::to_string(line_number) +
+         " not a valid real number.\r" + kCorrectAndTryAgain;
+}
+
+// Stores `point` as `points[nbrpoints]`, making room when the store is full.
+void store_point(std::vector<TRealPoint>& points, std::int64_t& nbrpoints, TRealPoint point) {
+  const auto index = static_cast<std::size_t>(nbrpoints);
+  if (index >= points.size()) points.resize(std::max<std::size_t>(25, 2 * points.size()));
+  points[index] = point;
+  ++nbrpoints;
+}
+
+}  // namespace
+
+bool parse_points(std::vector<std::string>& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
+                  std::string& errmsg) {
   nbrpoints = 0;
+  // lines[0, kept) are the point lines so far; lines[kept, next) are blank or moved away, and go
+  // in one step at the end instead of one erase per blank line.
+  std::size_t kept = 0;
+  for (std::size_t next = 0; next < lines.size(); ++next) {
+    // 1./2. Trim; a blank line leaves the list.
+    if (trimmed(lines[next]).empty()) continue;
+    if (next != kept) lines[kept] = std::move(lines[next]);
+    const auto drop_blank_lines = [&] { lines.erase(lines.begin() + kept + 1, lines.begin() + next + 1); };
+    const std::int64_t line_number = nbrpoints + 1;
+
+    // 3. Scan.
+    const ScannedLine scan = scan_line(trimmed(lines[kept]));
+    if (scan.invalid) {
+      errmsg = invalid_character_message(scan.line[*scan.invalid], line_number, scan.line);
+      drop_blank_lines();
+      return false;
+    }
+    // 4./5. Convert x, then y; an overflow leaves the lines as they are, the run ends anyway.
+    const std::optional<double> x = coordinate_value(scan.x());
+    if (!x) {
+      errmsg = invalid_value_message('X', scan.x(), line_number);
+      drop_blank_lines();
+      return false;
+    }
+    const std::optional<double> y = coordinate_value(scan.y());
+    if (!y) {
+      errmsg = invalid_value_message('Y', scan.y(), line_number);
+      drop_blank_lines();
+      return false;
+    }
+    // 6. Store.
+    store_point(points, nbrpoints, TRealPoint{*x, *y});
+    ++kept;
+  }
+  lines.resize(kept);
   return true;
 }
 

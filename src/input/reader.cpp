@@ -1,12 +1,404 @@
 #include "input/reader.h"
 
-namespace zirkona {
+#include <algorithm>
+#include <cassert>
 
-// Provisional.
-LoadedLines load_lines(ByteSource&, std::size_t) { return {}; }
-LoadedLines decode_lines(std::string_view) { return {}; }
-void replace_commas(std::vector<std::string>&) {}
-std::string line_cap_message() { return "System error - max. 3500 Punkte werden berücksichtigt."; }
-std::string nul_message(std::int64_t) { return {}; }
+#include "platform/codepage.h"
+
+namespace zirkona {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+struct Detected {
+  Encoding encoding;
+  std::size_t mark_size;
+};
+
+// The encoding by the byte-order mark at the start of `head`, which holds the first three bytes
+// of the file, or all of it when it is shorter.
+Detected detect_encoding(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) return {Encoding::Utf8, 3};
+  if (head.starts_with("\xFF\xFE")) return {Encoding::Utf16LE, 2};
+  if (head.starts_with("\xFE\xFF")) return {Encoding::Utf16BE, 2};
+  return {Encoding::Ansi, 0};
+}
+
+// What a UTF-8 lead byte starts (Unicode's table of well-formed byte sequences): the number of
+// continuation bytes, and the range the first of them must lie in; the later ones lie in 80..BF.
+// The narrower first ranges exclude overlong forms, surrogates and code points above U+10FFFF.
+struct Utf8Lead {
+  int continuations;  // 0: the byte starts nothing and is ill-formed by itself
+  unsigned char low;
+  unsigned char high;
+};
+
+Utf8Lead utf8_lead(unsigned char byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) return {1, 0x80, 0xBF};
+  if (byte == 0xE0) return {2, 0xA0, 0xBF};
+  if (byte == 0xED) return {2, 0x80, 0x9F};
+  if (byte >= 0xE1 && byte <= 0xEF) return {2, 0x80, 0xBF};
+  if (byte == 0xF0) return {3, 0x90, 0xBF};
+  if (byte >= 0xF1 && byte <= 0xF3) return {3, 0x80, 0xBF};
+  if (byte == 0xF4) return {3, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+// The payload bits of a lead byte that starts `continuations` more bytes.
+char32_t utf8_lead_bits(unsigned char byte, int continuations) { return byte & (0x7F >> (continuations + 1)); }
+
+bool is_high_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+char32_t combine_surrogates(char32_t high, char32_t low) {
+  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The streaming reader: characters go one by one into the line collector, which says when the
+// lines are decided, so reading can stop there.
+
+class LineCollector {
+ public:
+  // Takes the next character of the text. Returns false once the lines are decided: the text
+  // ended at a NUL, or a line beyond the kept ones began.
+  bool take(char32_t ch) {
+    if (ch == U'\n' && after_cr_) {  // the second half of a CR LF
+      after_cr_ = false;
+      return true;
+    }
+    after_cr_ = false;
+    if (ch == 0) {
+      nul_line_ = static_cast<std::int64_t>(loaded_.lines.size()) + 1;
+      end_line();
+      decided_ = true;
+      return false;
+    }
+    if (!in_line_) {
+      if (static_cast<std::int64_t>(loaded_.lines.size()) == kMaxLines) {
+        loaded_.capped = true;
+        decided_ = true;
+        return false;
+      }
+      in_line_ = true;
+    }
+    if (ch == U'\r' || ch == U'\n') {
+      end_line();
+      after_cr_ = ch == U'\r';
+      return true;
+    }
+    current_ += static_cast<char>(unicode_to_ansi(ch));
+    return true;
+  }
+
+  // The end of the file: the last line needs no line break.
+  void finish() { end_line(); }
+
+  // The text ended at a NUL, or a line beyond the kept ones began: nothing more is taken.
+  bool decided() const { return decided_; }
+  // The line of the NUL that ended the text, or 0.
+  std::int64_t nul_line() const { return nul_line_; }
+
+  LoadedLines take_result(bool more_after_nul) {
+    if (more_after_nul) loaded_.nul_line = nul_line_;
+    return std::move(loaded_);
+  }
+
+ private:
+  void end_line() {
+    if (!in_line_) return;
+    loaded_.lines.push_back(std::move(current_));
+    current_.clear();
+    in_line_ = false;
+  }
+
+  LoadedLines loaded_;
+  std::string current_;
+  bool in_line_ = false;
+  bool after_cr_ = false;
+  bool decided_ = false;
+  std::int64_t nul_line_ = 0;
+};
+
+// Decodes the bytes after the byte-order mark piece by piece. A character split across two
+// pieces is carried over in the decoder's state.
+class StreamDecoder {
+ public:
+  StreamDecoder(Encoding encoding, LineCollector& lines) : encoding_(encoding), lines_(lines) {}
+
+  // Decodes `bytes` into the collector. Returns how many of them were used: all of them, or,
+  // when the collector has decided the lines, those up to and including the deciding character.
+  std::size_t feed(std::string_view bytes) {
+    switch (encoding_) {
+      case Encoding::Ansi: return feed_ansi(bytes);
+      case Encoding::Utf8: return feed_utf8(bytes);
+      case Encoding::Utf16LE:
+      case Encoding::Utf16BE: return feed_utf16(bytes);
+    }
+    return bytes.size();
+  }
+
+  // The end of the file: a character cut off by it is one U+FFFD (which may still begin the line
+  // that decides the cap).
+  void finish() {
+    if (utf8_needed_ > 0 && !lines_.take(kReplacement)) return;
+    if (high_surrogate_ != 0 && !lines_.take(kReplacement)) return;
+    if (has_odd_byte_ && !lines_.take(kReplacement)) return;
+    lines_.finish();
+  }
+
+ private:
+  std::size_t feed_ansi(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (!lines_.take(ansi_to_unicode(static_cast<unsigned char>(bytes[i])))) return i + 1;
+    }
+    return bytes.size();
+  }
+
+  std::size_t feed_utf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (utf8_needed_ > 0) {
+        if (byte >= utf8_low_ && byte <= utf8_high_) {
+          utf8_code_ = (utf8_code_ << 6) | (byte & 0x3F);
+          utf8_low_ = 0x80;
+          utf8_high_ = 0xBF;
+          if (--utf8_needed_ == 0 && !lines_.take(utf8_code_)) return i + 1;
+          continue;
+        }
+        // The byte breaks the sequence: what came before is one ill-formed subsequence, and the
+        // byte starts afresh.
+        utf8_needed_ = 0;
+        if (!lines_.take(kReplacement)) return i;
+      }
+      if (byte < 0x80) {
+        if (!lines_.take(byte)) return i + 1;
+        continue;
+      }
+      const Utf8Lead lead = utf8_lead(byte);
+      if (lead.continuations == 0) {
+        if (!lines_.take(kReplacement)) return i + 1;
+        continue;
+      }
+      utf8_needed_ = lead.continuations;
+      utf8_low_ = lead.low;
+      utf8_high_ = lead.high;
+      utf8_code_ = utf8_lead_bits(byte, lead.continuations);
+    }
+    return bytes.size();
+  }
+
+  std::size_t feed_utf16(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (!has_odd_byte_) {
+        odd_byte_ = byte;
+        has_odd_byte_ = true;
+        continue;
+      }
+      has_odd_byte_ = false;
+      const char32_t unit = encoding_ == Encoding::Utf16LE ? (char32_t{byte} << 8) | odd_byte_
+                                                           : (char32_t{odd_byte_} << 8) | byte;
+      if (!take_utf16_unit(unit)) return i + 1;
+    }
+    return bytes.size();
+  }
+
+  bool take_utf16_unit(char32_t unit) {
+    if (high_surrogate_ != 0) {
+      const char32_t high = high_surrogate_;
+      high_surrogate_ = 0;
+      if (is_low_surrogate(unit)) return lines_.take(combine_surrogates(high, unit));
+      if (!lines_.take(kReplacement)) return false;  // a lone high surrogate; the unit goes on
+    }
+    if (is_high_surrogate(unit)) {
+      high_surrogate_ = unit;
+      return true;
+    }
+    return lines_.take(is_low_surrogate(unit) ? kReplacement : unit);
+  }
+
+  Encoding encoding_;
+  LineCollector& lines_;
+  // UTF-8: the continuation bytes still needed, the range of the next one, the bits so far.
+  int utf8_needed_ = 0;
+  unsigned char utf8_low_ = 0;
+  unsigned char utf8_high_ = 0;
+  char32_t utf8_code_ = 0;
+  // UTF-16: the first byte of a unit, and a high surrogate waiting for its low one.
+  bool has_odd_byte_ = false;
+  unsigned char odd_byte_ = 0;
+  char32_t high_surrogate_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The whole-file reader: decode everything up to the NUL, split, then cut. Kept apart from the
+// streaming one on purpose, written the plain way, so that the two can check each other.
+
+struct DecodedText {
+  std::u32string text;        // up to the NUL, without it
+  bool ended_at_nul = false;
+  bool more_after_nul = false;
+};
+
+DecodedText decode_whole(std::string_view bytes) {
+  const Detected detected = detect_encoding(bytes.substr(0, 3));
+  const std::string_view body = bytes.substr(detected.mark_size);
+  DecodedText decoded;
+  // Appends a character; true when it is the NUL that ends the text, `next` being where the
+  // bytes after it start.
+  const auto append = [&](char32_t ch, std::size_t next) {
+    if (ch != 0) {
+      decoded.text += ch;
+      return false;
+    }
+    decoded.ended_at_nul = true;
+    decoded.more_after_nul = next < body.size();
+    return true;
+  };
+
+  std::size_t i = 0;
+  switch (detected.encoding) {
+    case Encoding::Ansi:
+      for (; i < body.size(); ++i) {
+        if (append(ansi_to_unicode(static_cast<unsigned char>(body[i])), i + 1)) break;
+      }
+      break;
+
+    case Encoding::Utf8:
+      while (i < body.size()) {
+        const auto byte = static_cast<unsigned char>(body[i]);
+        if (byte < 0x80) {
+          if (append(byte, i + 1)) break;
+          ++i;
+          continue;
+        }
+        const Utf8Lead lead = utf8_lead(byte);
+        // The longest well-formed start of a sequence; short of a whole one, it is one U+FFFD.
+        std::size_t end = i + 1;
+        char32_t code = utf8_lead_bits(byte, lead.continuations);
+        for (int k = 0; k < lead.continuations && end < body.size(); ++k, ++end) {
+          const auto next = static_cast<unsigned char>(body[end]);
+          const unsigned char low = k == 0 ? lead.low : 0x80;
+          const unsigned char high = k == 0 ? lead.high : 0xBF;
+          if (next < low || next > high) break;
+          code = (code << 6) | (next & 0x3F);
+        }
+        const bool whole = lead.continuations > 0 && end - i == static_cast<std::size_t>(lead.continuations) + 1;
+        append(whole ? code : kReplacement, end);
+        i = end;
+      }
+      break;
+
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+      const bool little = detected.encoding == Encoding::Utf16LE;
+      const auto unit_at = [&](std::size_t at) -> char32_t {
+        const auto first = static_cast<unsigned char>(body[at]);
+        const auto second = static_cast<unsigned char>(body[at + 1]);
+        return little ? (char32_t{second} << 8) | first : (char32_t{first} << 8) | second;
+      };
+      while (i + 1 < body.size()) {
+        const char32_t unit = unit_at(i);
+        if (is_high_surrogate(unit) && i + 3 < body.size() && is_low_surrogate(unit_at(i + 2))) {
+          append(combine_surrogates(unit, unit_at(i + 2)), i + 4);
+          i += 4;
+          continue;
+        }
+        const bool lone = is_high_surrogate(unit) || is_low_surrogate(unit);
+        if (append(lone ? kReplacement : unit, i + 2)) break;
+        i += 2;
+      }
+      if (!decoded.ended_at_nul && i < body.size()) append(kReplacement, body.size());  // odd last byte
+      break;
+    }
+  }
+  return decoded;
+}
+
+std::vector<std::string> split_lines(const std::u32string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t ch = text[i];
+    if (ch == U'\r' || ch == U'\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      open = false;
+      if (ch == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
+      continue;
+    }
+    line += static_cast<char>(unicode_to_ansi(ch));
+    open = true;
+  }
+  if (open) lines.push_back(std::move(line));
+  return lines;
+}
+
+}  // namespace
+
+LoadedLines load_lines(ByteSource& source, std::size_t chunk_size) {
+  assert(chunk_size > 0 && "reads need room for at least one byte");
+  // 1. Gather the first three bytes (or the whole file, if shorter) for the byte-order mark.
+  std::string buffer(std::max<std::size_t>(chunk_size, 3), '\0');
+  std::size_t filled = 0;
+  bool at_end = false;
+  while (filled < 3 && !at_end) {
+    const std::size_t n = source.read(buffer.data() + filled, std::min(chunk_size, buffer.size() - filled));
+    filled += n;
+    at_end = n == 0;
+  }
+  const Detected detected = detect_encoding(std::string_view(buffer.data(), std::min<std::size_t>(filled, 3)));
+
+  // 2. Decode piece by piece until the lines are decided or the file ends.
+  LineCollector lines;
+  StreamDecoder decoder(detected.encoding, lines);
+  std::string_view piece(buffer.data() + detected.mark_size, filled - detected.mark_size);
+  for (;;) {
+    const std::size_t used = decoder.feed(piece);
+    if (lines.decided()) {
+      // Only a NUL asks whether anything follows: bytes left in this piece, or another read.
+      const bool more = lines.nul_line() != 0 && (used < piece.size() || source.read(buffer.data(), 1) > 0);
+      return lines.take_result(more);
+    }
+    if (at_end) break;
+    const std::size_t n = source.read(buffer.data(), chunk_size);
+    at_end = n == 0;
+    piece = std::string_view(buffer.data(), n);
+  }
+  // 3. The file has ended before the lines were decided.
+  decoder.finish();
+  return lines.take_result(false);
+}
+
+LoadedLines decode_lines(std::string_view bytes) {
+  const DecodedText decoded = decode_whole(bytes);
+  LoadedLines loaded;
+  loaded.lines = split_lines(decoded.text);
+  // The NUL stands in the line after the last line break before it.
+  const bool nul_starts_line = decoded.text.empty() || decoded.text.back() == U'\r' || decoded.text.back() == U'\n';
+  const auto line_count = static_cast<std::int64_t>(loaded.lines.size());
+  if (decoded.more_after_nul && line_count <= kMaxLines) loaded.nul_line = nul_starts_line ? line_count + 1 : line_count;
+  if (line_count > kMaxLines) {
+    loaded.lines.resize(static_cast<std::size_t>(kMaxLines));
+    loaded.capped = true;
+  }
+  return loaded;
+}
+
+void replace_commas(std::vector<std::string>& lines) {
+  for (std::string& line : lines) std::replace(line.begin(), line.end(), ',', '.');
+}
+
+std::string line_cap_message() {
+  return "System error - max. " + std::to_string(kMaxLines) + " Punkte werden berücksichtigt.";
+}
+
+std::string nul_message(std::int64_t line) {
+  return "NUL character in line " + std::to_string(line) + " ends the text; the rest of the file is not read.";
+}
 
 }  // namespace zirkona

@@ -1,4 +1,10 @@
 // The input step: the point file's bytes become at most 3500 lines in the ANSI code page.
+//
+// The text's encoding follows from a byte-order mark (EF BB BF UTF-8, FF FE UTF-16 LE, FE FF
+// UTF-16 BE, tested in that order); without one every byte is a Windows-1252 character. Malformed
+// text is decoded, not rejected: each maximal ill-formed UTF-8 subsequence, each lone surrogate and
+// an odd last byte of a UTF-16 file are one U+FFFD, and so one '?' in the line. A NUL character
+// ends the text. Lines end at CR LF, a lone LF or a lone CR; a final line break adds no line.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +26,9 @@ struct LoadedLines {
   // The file has more than kMaxLines lines; the rest was not read.
   bool capped = false;
   // The line (counted from 1, blank lines included) of a NUL that ended the text with more of the
-  // file after it, when that line is one of the first kMaxLines + 1; otherwise 0.
+  // file after it, when that line is one of the first kMaxLines + 1; otherwise 0. Line
+  // kMaxLines + 1 counts only when the NUL is its first character: once that line has begun the
+  // cap has already dropped it, and it is not read further.
   std::int64_t nul_line = 0;
 };
 
@@ -28,7 +36,8 @@ struct LoadedLines {
 // memory does not grow with the file beyond the lines that are kept.
 LoadedLines load_lines(ByteSource& source, std::size_t chunk_size = 64 * 1024);
 
-// The same from a whole file in memory.
+// The same from a whole file in memory, decoded whole and then cut: the plain statement of what
+// load_lines must agree with.
 LoadedLines decode_lines(std::string_view bytes);
 
 // Every ',' becomes '.'.

@@ -1,1 +1,53 @@
+// The point file as the program reads it: the reader's and the parser's messages on standard
+// error, and the exit status they lead to.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/process.h"
+
+namespace zirkona::testing {
+namespace {
+
+using namespace std::string_literals;
+
+struct RunCase {
+  const char* name;
+  std::string input;
+  int exit_status;
+  std::string err;
+  bool result_written;
+};
+
+TEST(ReaderRun, MessagesAndExitStatus) {
+  std::string capped = "0 0\n2 0\n1 2\n";
+  for (int i = 0; i < 3497; ++i) capped += i % 2 == 0 ? "\n" : " \r\n";
+  capped += "x\n";  // line 3501: it would be a bad point, were it read
+  const RunCase kRuns[] = {
+      {"a bad third line", "0 0\n2 0\n1;2\n", 1, "zirkona: Invalid character ; in line 3\n1;2\nCorrect and try again\n",
+       true},
+      {"only one coordinate", "0 0\r\n\r\n5\r\n", 1,
+       "zirkona: Y value '' in line 2 not a valid real number.\nCorrect and try again\n", true},
+      {"an ill-formed UTF-8 character", "\xEF\xBB\xBF" "0 0\n1 2\xE2\x82\n", 1,
+       "zirkona: Invalid character ? in line 2\n1 2?\nCorrect and try again\n", true},
+      {"more than 3500 lines", capped, 0, "zirkona: System error - max. 3500 Punkte werden berücksichtigt.\n", true},
+      {"a NUL with more after it", "0 0\n2 0\n1 2\n\0garbage\n"s, 0,
+       "zirkona: NUL character in line 4 ends the text; the rest of the file is not read.\n", true},
+      {"a NUL at the end", "0 0\n2 0\n1 2\n\0"s, 0, "", true},
+      {"a coordinate of 400 digits", "0 0\n" + std::string(400, '7') + " 1\n", 1, "zirkona: Gleitkommaüberlauf.\n",
+       false},
+  };
+  for (const RunCase& run : kRuns) {
+    SCOPED_TRACE(run.name);
+    TempDir dir;
+    write_file(dir / "in.txt", run.input);
+    const auto result = run_zirkona({"in.txt", "out.txt"}, dir.path());
+    EXPECT_EQ(result.exit_status, run.exit_status);
+    EXPECT_EQ(result.err, run.err);
+    EXPECT_EQ(std::filesystem::exists(dir / "out.txt"), run.result_written);
+  }
+}
+
+}  // namespace
+}  // namespace zirkona::testing

@@ -1,0 +1,293 @@
+// The point parser: single lines, the messages, whole line lists and the number conversion.
+#include "input/parser.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input/reader.h"
+#include "platform/floating.h"
+
+namespace zirkona {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Parsed {
+  bool ok = false;
+  std::vector<TRealPoint> points;  // the stored ones only
+  std::int64_t nbrpoints = -1;
+  std::string errmsg = "untouched";
+  Lines lines;  // the list afterwards
+};
+
+// Parses `lines` after the comma step, as the run does, into a store of 25 points.
+Parsed parse(Lines lines) {
+  replace_commas(lines);
+  Parsed parsed;
+  std::vector<TRealPoint> store(25);
+  parsed.ok = parse_points(lines, store, parsed.nbrpoints, parsed.errmsg);
+  parsed.points.assign(store.begin(), store.begin() + parsed.nbrpoints);
+  parsed.lines = std::move(lines);
+  return parsed;
+}
+
+void expect_same_bits(double actual, double expected) {
+  EXPECT_EQ(std::bit_cast<std::uint64_t>(actual), std::bit_cast<std::uint64_t>(expected))
+      << std::hexfloat << actual << " instead of " << expected;
+}
+
+std::string invalid_character(const std::string& ch, int line, const std::string& scanned) {
+  return "Invalid character " + ch + " in line " + std::to_string(line) + "\r" + scanned + "\rCorrect and try again";
+}
+
+std::string invalid_value(char axis, const std::string& text, int line) {
+  return std::string(1, axis) + " value '" + text + "' in line " + std::to_string(line) +
+         " not a valid real number.\rCorrect and try again";
+}
+
+constexpr double kNegativeZero = -0.0;
+
+TEST(ParserLine, EachLineGivesItsPointOrItsMessage) {
+  struct LineCase {
+    const char* line;
+    std::optional<TRealPoint> point;
+    std::string message;
+  };
+  const LineCase kCases[] = {
+      {"1 2", TRealPoint{1, 2}, ""},
+      {"1\t2", TRealPoint{1, 2}, ""},
+      {"1\t  2", TRealPoint{1, 2}, ""},
+      {"1   2", TRealPoint{1, 2}, ""},
+      {"  -3.25   4\t", TRealPoint{-3.25, 4}, ""},
+      {"\x01\x1F 1 2\x7F", std::nullopt, invalid_character("\x7F", 1, "1 2\x7F")},  // 127 is no blank
+      {"1 2\r3", std::nullopt, invalid_character("\r", 1, "1 2\r3")},
+      {"\x01\x1F 1 2 \x20\x0B", TRealPoint{1, 2}, ""},
+      {"1,5 2,5", TRealPoint{1.5, 2.5}, ""},
+      {"1, 2", TRealPoint{1, 2}, ""},
+      {"1 ,2", TRealPoint{1, 0.2}, ""},
+      {". .", TRealPoint{0, 0}, ""},
+      {".5 -.5", TRealPoint{0.5, -0.5}, ""},
+      {"007 1.", TRealPoint{7, 1}, ""},
+      {"-0 -.", TRealPoint{kNegativeZero, kNegativeZero}, ""},
+      {"1,2", std::nullopt, invalid_value('Y', "", 1)},
+      {"5", std::nullopt, invalid_value('Y', "", 1)},
+      {"5 \t", std::nullopt, invalid_value('Y', "", 1)},
+      {"1\t\t2", std::nullopt, invalid_character("\t", 1, "1\t\t2")},
+      {"1 \t2", std::nullopt, invalid_character("\t", 1, "1 \t2")},
+      {"1 2\t3", std::nullopt, invalid_character("\t", 1, "1 2\t3")},
+      {"1 2 3", std::nullopt, invalid_character("3", 1, "1 23")},
+      {"1  2   3 4", std::nullopt, invalid_character("3", 1, "1 23 4")},
+      {"1 - 2", std::nullopt, invalid_character("2", 1, "1 -2")},
+      {"1;2", std::nullopt, invalid_character(";", 1, "1;2")},
+      {"a 1", std::nullopt, invalid_character("a", 1, "a 1")},
+      {"1e5 2", std::nullopt, invalid_character("e", 1, "1e5 2")},
+      {"+1 2", std::nullopt, invalid_character("+", 1, "+1 2")},
+      {"1.2.3 x", std::nullopt, invalid_character("x", 1, "1.2.3 x")},
+      {"1,2,3 x,", std::nullopt, invalid_character("x", 1, "1.2.3 x.")},
+      {"- 1--", std::nullopt, invalid_value('X', "-", 1)},
+      {"-", std::nullopt, invalid_value('X', "-", 1)},
+      {"1.2.3 4", std::nullopt, invalid_value('X', "1.2.3", 1)},
+      {"1-2 3", std::nullopt, invalid_value('X', "1-2", 1)},
+      {"--1 x", std::nullopt, invalid_character("x", 1, "--1 x")},
+      {"1 --2", std::nullopt, invalid_value('Y', "--2", 1)},
+      {"1 2-", std::nullopt, invalid_value('Y', "2-", 1)},
+      {"1 -", std::nullopt, invalid_value('Y', "-", 1)},
+      // The character and the line are shown in UTF-8; a no-break space is no blank.
+      {"1 2\xE4", std::nullopt, invalid_character("\xC3\xA4", 1, "1 2\xC3\xA4")},
+      {"\xA0" "1 2", std::nullopt, invalid_character("\xC2\xA0", 1, "\xC2\xA0" "1 2")},
+      {"1 \x80", std::nullopt, invalid_character("\xE2\x82\xAC", 1, "1 \xE2\x82\xAC")},
+  };
+  for (const LineCase& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.line)));
+    const Parsed parsed = parse({c.line});
+    EXPECT_EQ(parsed.ok, c.point.has_value());
+    if (c.point) {
+      ASSERT_EQ(parsed.points.size(), 1u);
+      expect_same_bits(parsed.points[0].x, c.point->x);
+      expect_same_bits(parsed.points[0].y, c.point->y);
+      EXPECT_EQ(parsed.errmsg, "untouched");
+    } else {
+      EXPECT_EQ(parsed.nbrpoints, 0);
+      EXPECT_EQ(parsed.errmsg, c.message);
+    }
+  }
+}
+
+TEST(ParserMessage, CompleteTextsWithCrAsTheOnlyLineBreak) {
+  const Parsed third = parse({"0 0", "2 0", "1;2"});
+  EXPECT_EQ(third.errmsg, "Invalid character ; in line 3\r1;2\rCorrect and try again");
+  EXPECT_EQ(third.nbrpoints, 2);
+
+  const Parsed second = parse({"0 0", "1.2.3 4"});
+  EXPECT_EQ(second.errmsg, "X value '1.2.3' in line 2 not a valid real number.\rCorrect and try again");
+  EXPECT_EQ(second.nbrpoints, 1);
+}
+
+TEST(ParserLines, BlankLinesLeaveTheListAndAreNotCounted) {
+  const Parsed parsed = parse({"1 2", "", "3 4", "x"});
+  EXPECT_FALSE(parsed.ok);
+  EXPECT_EQ(parsed.errmsg, invalid_character("x", 3, "x"));
+  EXPECT_EQ(parsed.nbrpoints, 2);
+  EXPECT_EQ(parsed.lines, (Lines{"1 2", "3 4", "x"}));
+
+  const Parsed many = parse({"", " \t", "1 2", "\x01", "", "3 4", "5 6 7"});
+  EXPECT_EQ(many.errmsg, invalid_character("7", 3, "5 67"));
+  ASSERT_EQ(many.points.size(), 2u);
+  EXPECT_EQ(many.points[1].x, 3);
+  EXPECT_EQ(many.points[1].y, 4);
+}
+
+TEST(ParserLines, NothingAfterTheFailingLineIsExamined) {
+  const Parsed parsed = parse({"1 2", "", "bad", "", "  ", "3 4 x"});
+  EXPECT_EQ(parsed.errmsg, invalid_character("b", 2, "bad"));
+  EXPECT_EQ(parsed.lines, (Lines{"1 2", "bad", "", "  ", "3 4 x"}));
+}
+
+TEST(ParserLines, OnSuccessOnlyThePointLinesRemainAndErrmsgIsUntouched) {
+  const Parsed parsed = parse({"", "1 2", "\t", "3 4", "", ""});
+  EXPECT_TRUE(parsed.ok);
+  EXPECT_EQ(parsed.errmsg, "untouched");
+  EXPECT_EQ(parsed.lines, (Lines{"1 2", "3 4"}));
+  EXPECT_EQ(parsed.nbrpoints, 2);
+
+  for (const Lines& empty : {Lines{}, Lines{"", " ", "\t\r", "\x01\x1F"}}) {
+    const Parsed none = parse(empty);
+    EXPECT_TRUE(none.ok);
+    EXPECT_EQ(none.nbrpoints, 0);
+    EXPECT_TRUE(none.lines.empty());
+  }
+}
+
+TEST(ParserStore, GrowsBeyondItsFirstRoomAndKeepsTheLineOrder) {
+  Lines lines;
+  for (int i = 0; i < 3500; ++i) lines.push_back(std::to_string(i) + " -" + std::to_string(i) + ".5");
+  for (const std::size_t room : {std::size_t{25}, std::size_t{0}}) {
+    Lines copy = lines;
+    std::vector<TRealPoint> points(room);
+    std::int64_t nbrpoints = 99;
+    std::string errmsg;
+    ASSERT_TRUE(parse_points(copy, points, nbrpoints, errmsg));
+    ASSERT_EQ(nbrpoints, 3500);
+    ASSERT_GE(points.size(), 3500u);
+    for (int i = 0; i < 3500; ++i) {
+      ASSERT_EQ(points[static_cast<std::size_t>(i)].x, i) << i;
+      ASSERT_EQ(points[static_cast<std::size_t>(i)].y, -i - 0.5) << i;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The number conversion.
+
+// The exact decimal text of m * 2^e.
+std::string exact_decimal(std::uint64_t m, int e) {
+  std::vector<int> digits;  // least significant first
+  for (; m > 0; m /= 10) digits.push_back(static_cast<int>(m % 10));
+  const auto multiply = [&](int factor) {
+    int carry = 0;
+    for (int& d : digits) {
+      const int v = d * factor + carry;
+      d = v % 10;
+      carry = v / 10;
+    }
+    for (; carry > 0; carry /= 10) digits.push_back(carry % 10);
+  };
+  for (int k = 0; k < (e >= 0 ? e : -e); ++k) multiply(e >= 0 ? 2 : 5);
+  const std::size_t fraction_digits = e >= 0 ? 0 : static_cast<std::size_t>(-e);
+  while (digits.size() <= fraction_digits) digits.push_back(0);
+  std::string text;
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    text += static_cast<char>('0' + digits[i]);
+    if (i == fraction_digits && i > 0) text += '.';
+  }
+  return text;
+}
+
+TEST(ParserNumber, IsTheNearestDouble) {
+  constexpr std::uint64_t kTwo53 = std::uint64_t{1} << 53;
+  const double max = std::numeric_limits<double>::max();
+  const double min_subnormal = std::numeric_limits<double>::denorm_min();
+  std::string below_max_midpoint = exact_decimal(2 * kTwo53 - 1, 970);  // DBL_MAX + half an ulp
+  below_max_midpoint.back() = static_cast<char>(below_max_midpoint.back() - 1);
+  struct NumberCase {
+    std::string text;
+    double value;
+  };
+  const NumberCase kCases[] = {
+      {".", 0.0},
+      {"0", 0.0},
+      {"-.", kNegativeZero},
+      {"-0", kNegativeZero},
+      {"-000.000", kNegativeZero},
+      {"5.", 5},
+      {"007", 7},
+      {"-007.500", -7.5},
+      {"0.1", 0x1.999999999999ap-4},
+      {"0.30000000000000004", 0x1.3333333333334p-2},
+      {"9007199254740993", 0x1p53},             // a tie: to the even neighbour below
+      {"9007199254740995", 0x1.0000000000002p53},  // a tie: to the even neighbour above
+      {"9007199254740993.0000000000000000000000000001", 0x1.0000000000001p53},
+      {std::string("0.") + std::string(400, '3'), 0x1.5555555555555p-2},
+      {std::string("1") + std::string(308, '0'), 1e308},
+      {exact_decimal(kTwo53 - 1, 971), max},
+      {exact_decimal(4 * kTwo53 - 3, 969), max},  // a quarter of an ulp above
+      {below_max_midpoint, max},
+      {std::string("0.") + std::string(319, '0') + "1", 1e-320},  // a subnormal
+      {exact_decimal(1, -1022), 0x1p-1022},
+      {exact_decimal(1, -1074), min_subnormal},
+      {exact_decimal(1, -1075), 0.0},                 // half the least subnormal: a tie to zero
+      {exact_decimal(1, -1075) + "1", min_subnormal},  // just above the tie
+      {std::string("-") + exact_decimal(3, -1075), -2 * min_subnormal},  // a tie to the even subnormal
+      {std::string("0.") + std::string(400, '0') + "1", 0.0},
+      {std::string("-0.") + std::string(400, '0') + "1", kNegativeZero},
+  };
+  for (const NumberCase& c : kCases) {
+    SCOPED_TRACE(c.text.substr(0, 60) + (c.text.size() > 60 ? "..." : ""));
+    const Parsed parsed = parse({"0 " + c.text, c.text + " 0"});
+    ASSERT_TRUE(parsed.ok) << parsed.errmsg;
+    expect_same_bits(parsed.points[0].y, c.value);
+    expect_same_bits(parsed.points[1].x, c.value);
+  }
+}
+
+TEST(ParserNumber, BeyondTheDoubleRangeIsTheOverflowErrorWithThePointsBeforeKept) {
+  const std::string kFourHundredDigits(400, '9');
+  const std::string kOverflows[] = {
+      kFourHundredDigits + " 1",
+      "1 -" + kFourHundredDigits,
+      std::string("1") + std::string(309, '0') + ". 0",
+      exact_decimal(2 * (std::uint64_t{1} << 53) - 1, 970) + " 0",  // DBL_MAX + half an ulp
+  };
+  for (const std::string& line : kOverflows) {
+    SCOPED_TRACE(line.substr(0, 40));
+    Lines lines = {"1 2", "", "3 4", line, "bad"};
+    std::vector<TRealPoint> points(25);
+    std::int64_t nbrpoints = 0;
+    std::string errmsg = "untouched";
+    try {
+      parse_points(lines, points, nbrpoints, errmsg);
+      ADD_FAILURE() << "no overflow";
+    } catch (const FloatError& error) {
+      EXPECT_EQ(error.kind(), FloatError::Kind::Overflow);
+      EXPECT_STREQ(error.what(), "Gleitkommaüberlauf");
+    }
+    EXPECT_EQ(errmsg, "untouched");
+    EXPECT_EQ(nbrpoints, 2);
+    EXPECT_EQ(points[1].x, 3);
+    EXPECT_EQ(points[1].y, 4);
+  }
+}
+
+TEST(ParserNumber, AnInvalidCharacterWinsOverAnOverflowingCoordinate) {
+  const Parsed parsed = parse({std::string(400, '9') + " 1 x"});
+  EXPECT_EQ(parsed.errmsg, invalid_character("x", 1, std::string(400, '9') + " 1x"));
+}
+
+}  // namespace
+}  // namespace zirkona
