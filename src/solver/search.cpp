@@ -8,9 +8,6 @@ namespace zirkona {
 
 namespace {
 
-constexpr const char* kCycledMessage =
-    "The search repeats itself; it ended with the last circle, which contains every point within 1e-9 of "
-    "its radius.";
 constexpr const char* kCycleErrorMessage =
     "The search repeats itself and ends with no circle that contains every point";
 

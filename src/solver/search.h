@@ -17,6 +17,10 @@ inline constexpr Extended kContainmentTolerance = 0x8.637BD05AF6C69B6p-23L;
 inline constexpr std::int64_t kIterationLimit = 3500;
 // Restarts of one search before it is stopped as a cycle (a repeated start pair stops it sooner).
 inline constexpr int kRestartLimit = 100;
+// What the user is told when the search ends that way.
+inline constexpr const char* kCycledMessage =
+    "The search repeats itself; it ended with the last circle, which contains every point within 1e-9 of "
+    "its radius.";
 // How far beyond the radius, relative to it, a point may lie in the circle that a cycling search
 // ends with.
 inline constexpr Extended kCycleTolerance = 1e-9L;

@@ -1,0 +1,408 @@
+// The enclosing-circle search: containment, the farthest pair, the iterations with their
+// replacement rules, the floating-point failures and the stop for restarts that repeat.
+#include "solver/search.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "solver/geometry.h"
+
+namespace zirkona {
+namespace {
+
+using Kind = FloatError::Kind;
+
+// A record that no search would leave, to tell what the search wrote.
+ResultRecord untouched_record() {
+  ResultRecord record;
+  record.resultcircle = TCircle{{-7, -8}, 9};
+  record.resulttriangle = TTriangle{{{1, 2}, {3, 4}, {5, 6}}};
+  record.resultcount = 99;
+  return record;
+}
+
+void expect_circle(const TCircle& actual, const TCircle& expected) {
+  EXPECT_EQ(actual.center.x, expected.center.x);
+  EXPECT_EQ(actual.center.y, expected.center.y);
+  EXPECT_EQ(actual.radius, expected.radius);
+}
+
+void expect_triangle(const TTriangle& actual, const TTriangle& expected) {
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(actual[k].x, expected[k].x) << "vertex " << k;
+    EXPECT_EQ(actual[k].y, expected[k].y) << "vertex " << k;
+  }
+}
+
+// Records what each restart and iteration did, with the triangle the record held after each
+// iteration.
+class Recorder : public SearchObserver {
+ public:
+  explicit Recorder(const ResultRecord& record) : record_(record) {}
+  void restarted(int restart, PointPair pair, const TCircle& circle) override {
+    restarts.push_back(Restart{restart, pair, circle});
+  }
+  void iterated(const SearchStep& step) override {
+    steps.push_back(step);
+    triangles.push_back(record_.resulttriangle);
+  }
+
+  struct Restart {
+    int restart;
+    PointPair pair;
+    TCircle circle;
+  };
+  std::vector<Restart> restarts;
+  std::vector<SearchStep> steps;
+  std::vector<TTriangle> triangles;
+
+ private:
+  const ResultRecord& record_;
+};
+
+// The pair that a step's replacement rule leaves for the next iteration or restart.
+PointPair pair_after(const SearchStep& step) {
+  switch (step.rule) {
+    case 1: return PointPair{step.ia, step.iout};
+    case 2: return PointPair{step.iout, step.ib};
+    default: return PointPair{step.iout, step.ifar};
+  }
+}
+
+// The kind of floating-point error that `operation` raises, or nullopt when it completes.
+std::optional<Kind> error_of(auto&& operation) {
+  try {
+    operation();
+  } catch (const FloatError& error) {
+    return error.kind();
+  }
+  return std::nullopt;
+}
+
+TEST(ContainmentTolerance, IsTheExtendedValueNearestToOneMillionth) {
+  unsigned char bytes[sizeof(Extended)] = {};
+  std::memcpy(bytes, &kContainmentTolerance, sizeof kContainmentTolerance);
+  std::uint64_t significand = 0;
+  std::uint16_t exponent = 0;
+  std::memcpy(&significand, bytes, 8);
+  std::memcpy(&exponent, bytes + 8, 2);
+  EXPECT_EQ(significand, 0x8637BD05AF6C69B6u);
+  EXPECT_EQ(exponent, 0x3FFF - 20);  // 0x8637BD05AF6C69B6 * 2^-83 lies in [2^-20, 2^-19)
+  EXPECT_EQ(kContainmentTolerance, 1e-6L);
+  EXPECT_GT(kContainmentTolerance, Extended{1e-6});  // not the double 1e-6
+}
+
+TEST(Containsall, ReturnsTheFirstPointBeyondRadiusPlusTolerance) {
+  struct Case {
+    const char* name;
+    std::vector<TRealPoint> points;
+    TCircle circle;
+    std::int64_t outside;
+  };
+  const Case kCases[] = {
+      {"5e-7 beyond lies within the tolerance", {{0, 0}, {2, 0}, {1, 1.0000005}}, {{1, 0}, 1}, -1},
+      {"2e-6 beyond lies outside", {{0, 0}, {2, 0}, {1, 1.000002}}, {{1, 0}, 1}, 2},
+      {"the lowest index of several outside", {{0.5, 0}, {3, 0}, {2, 0}}, {{0, 0}, 1}, 1},
+      {"a double distance just below the limit", {{1.000001, 0}}, {{0, 0}, 1}, -1},
+      {"the next double above it", {{std::nextafter(1.000001, 2.0), 0}}, {{0, 0}, 1}, 0},
+      {"no points", {}, {{0, 0}, 1}, -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(containsall(c.points, c.circle), c.outside);
+  }
+}
+
+TEST(Containsall, RoundsTheDistanceToDoubleButNotTheLimit) {
+  const TCircle unit{{0, 0}, 1};
+  const TRealPoint point{1.000001, 1.4e-8};
+  // Its extended distance lies beyond the limit, but rounds down to the double 1.000001.
+  ASSERT_GT(distance(point, unit.center), 1 + kContainmentTolerance);
+  ASSERT_EQ(static_cast<double>(distance(point, unit.center)), 1.000001);
+  EXPECT_EQ(containsall(std::vector<TRealPoint>{point}, unit), -1);
+}
+
+TEST(Containsall, ADistanceBeyondTheDoubleRangeOverflows) {
+  const std::vector<TRealPoint> points = {{0, 0}, {1.5e308, 1.5e308}};
+  EXPECT_EQ(error_of([&] { containsall(points, TCircle{{0, 0}, 1}); }), Kind::Overflow);
+}
+
+TEST(FarthestPair, TakesTheFirstPairAtTheLargestDoubleDistance) {
+  struct Case {
+    const char* name;
+    std::vector<TRealPoint> points;
+    std::int64_t ia, ib;
+  };
+  const Case kCases[] = {
+      {"square: 0-2 and 1-3 tie", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0, 2},
+      {"3-4-5: 0-1 and 0-2 tie at 5", {{0, 0}, {3, 4}, {5, 0}}, 0, 1},
+      {"all equal", {{1, 1}, {1, 1}, {1, 1}}, 0, 0},
+      {"a longer extended distance rounding to the same double", {{0, 0}, {1, 0}, {1, 1e-9}}, 0, 1},
+      {"six points", {{5, 5}, {3, 0}, {1, 2}, {2, 4}, {8, 0}, {1, 0}}, 2, 4},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const PointPair pair = farthest_pair(c.points);
+    EXPECT_EQ(pair.ia, c.ia);
+    EXPECT_EQ(pair.ib, c.ib);
+  }
+}
+
+struct SearchCase {
+  const char* name;
+  std::vector<TRealPoint> points;
+  SearchEnd end;
+  std::optional<TCircle> circle;      // nullopt: resultcircle and resultcount not written
+  std::optional<TTriangle> triangle;  // nullopt: resulttriangle not written
+};
+
+const SearchCase kSearches[] = {
+    {"no points", {}, SearchEnd::TooFewPoints, std::nullopt, std::nullopt},
+    {"one point", {{1, 2}}, SearchEnd::TooFewPoints, std::nullopt, std::nullopt},
+    {"two points", {{0, 0}, {5, 5}}, SearchEnd::TooFewPoints, std::nullopt, std::nullopt},
+    {"all equal", {{1, 1}, {1, 1}, {1, 1}}, SearchEnd::Found, TCircle{{1, 1}, 0}, std::nullopt},
+    {"square: the diameter circle of 0-2",
+     {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+     SearchEnd::Found,
+     TCircle{{0.5, 0.5}, 0.7071067811865476},
+     std::nullopt},
+    {"obtuse: the diameter circle", {{0, 0}, {4, 0}, {1, 1}}, SearchEnd::Found, TCircle{{2, 0}, 2}, std::nullopt},
+    {"collinear", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, SearchEnd::Found, TCircle{{1.5, 1.5}, 2.1213203435596424},
+     std::nullopt},
+    {"5e-7 beyond the diameter circle", {{0, 0}, {2, 0}, {1, 1.0000005}}, SearchEnd::Found, TCircle{{1, 0}, 1},
+     std::nullopt},
+    {"2e-6 beyond the diameter circle",
+     {{0, 0}, {2, 0}, {1, 1.000002}},
+     SearchEnd::Found,
+     TCircle{{1, 1.9999980000615038e-06}, 1.000000000002},
+     TTriangle{{{0, 0}, {2, 0}, {1, 1.000002}}}},
+    {"3-4-5",
+     {{0, 0}, {3, 4}, {5, 0}},
+     SearchEnd::Found,
+     TCircle{{2.5, 1.25}, 2.7950849718747373},
+     TTriangle{{{0, 0}, {3, 4}, {5, 0}}}},
+    {"the typical file",
+     {{0, 0}, {2, 0}, {1, 2}},
+     SearchEnd::Found,
+     TCircle{{1, 0.75}, 1.25},
+     TTriangle{{{0, 0}, {1, 2}, {2, 0}}}},
+    {"six points using all three rules",
+     {{5, 5}, {3, 0}, {1, 2}, {2, 4}, {8, 0}, {1, 0}},
+     SearchEnd::Found,
+     TCircle{{4.5, 1.3}, 3.7336309405188937},
+     TTriangle{{{5, 5}, {1, 0}, {8, 0}}}},
+    {"sqrt(65) tie: the farthest vertex is ic",
+     {{8, 5}, {0, 6}, {1, 1}, {8, 4}},
+     SearchEnd::Found,
+     TCircle{{3.8333333333333335, 4.166666666666668}, 4.249182927993987},
+     TTriangle{{{0, 6}, {8, 5}, {1, 1}}}},
+    {"sqrt(50) tie: the farthest vertex stays ib",
+     {{2, 9}, {7, 5}, {8, 9}, {6, 3}, {1, 8}},
+     SearchEnd::Found,
+     TCircle{{4.75, 6.75}, 3.9528470752104741},
+     TTriangle{{{1, 8}, {6, 3}, {8, 9}}}},
+};
+
+TEST(Drawshape, EndsWithTheCircleAndTriangleOfEachExample) {
+  for (const SearchCase& c : kSearches) {
+    SCOPED_TRACE(c.name);
+    ResultRecord record = untouched_record();
+    const SearchOutcome outcome = drawshape(c.points, record);
+    EXPECT_EQ(outcome.end, c.end);
+    EXPECT_EQ(outcome.message, "");
+    const ResultRecord before = untouched_record();
+    expect_circle(record.resultcircle, c.circle.value_or(before.resultcircle));
+    EXPECT_EQ(record.resultcount, c.circle ? static_cast<std::int64_t>(c.points.size()) : before.resultcount);
+    expect_triangle(record.resulttriangle, c.triangle.value_or(before.resulttriangle));
+  }
+}
+
+TEST(Drawshape, SixPointsTakeEachRuleInTurnAndRecordEveryTriangle) {
+  const std::vector<TRealPoint> points = {{5, 5}, {3, 0}, {1, 2}, {2, 4}, {8, 0}, {1, 0}};
+  ResultRecord record;
+  Recorder recorder(record);
+  drawshape(points, record, &recorder);
+
+  ASSERT_EQ(recorder.restarts.size(), 1u);
+  EXPECT_EQ(recorder.restarts[0].pair.ia, 2);
+  EXPECT_EQ(recorder.restarts[0].pair.ib, 4);
+  expect_circle(recorder.restarts[0].circle, TCircle{{4.5, 1}, 3.640054944640259});
+
+  struct Expected {
+    std::int64_t ia, ib, ic, iout, ifar;
+    int rule;
+  };
+  const Expected kSteps[] = {
+      {2, 4, 0, 3, 4, 1},    // ifar is ib; point 2 lies across the line
+      {2, 3, 4, 5, 4, 2},    // ifar is ic; rule 1 fails, point 3 lies across
+      {5, 3, 4, 0, 5, 3},    // ifar is ia, so rule 1 is skipped; rule 2 fails
+      {0, 5, 4, -1, -1, 0},  // contains every point
+  };
+  ASSERT_EQ(recorder.steps.size(), std::size(kSteps));
+  for (std::size_t k = 0; k < std::size(kSteps); ++k) {
+    SCOPED_TRACE("iteration " + std::to_string(k + 1));
+    const SearchStep& step = recorder.steps[k];
+    const Expected& expected = kSteps[k];
+    EXPECT_EQ(step.ia, expected.ia);
+    EXPECT_EQ(step.ib, expected.ib);
+    EXPECT_EQ(step.ic, expected.ic);
+    EXPECT_EQ(step.iout, expected.iout);
+    EXPECT_EQ(step.ifar, expected.ifar);
+    EXPECT_EQ(step.rule, expected.rule);
+    const TTriangle built = {points[static_cast<std::size_t>(expected.ia)],
+                             points[static_cast<std::size_t>(expected.ib)],
+                             points[static_cast<std::size_t>(expected.ic)]};
+    expect_triangle(recorder.triangles[k], built);
+  }
+  expect_circle(recorder.steps.back().circle, TCircle{{4.5, 1.3}, 3.7336309405188937});
+}
+
+TEST(Drawshape, AnEqualDistanceToIcWinsExactlyWhenItsDoubleRoundsDown) {
+  struct Case {
+    const char* name;
+    std::vector<TRealPoint> points;
+    double squared;  // the common squared distance from iout
+    std::int64_t ia, ib, ic, iout, ifar;
+    int rule;
+  };
+  const Case kCases[] = {
+      {"sqrt(65) rounds down: ic", {{8, 5}, {0, 6}, {1, 1}, {8, 4}}, 65, 1, 3, 2, 0, 2, 1},
+      {"sqrt(50) rounds up: ib stays", {{2, 9}, {7, 5}, {8, 9}, {6, 3}, {1, 8}}, 50, 0, 3, 2, 4, 3, 3},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Extended root = std::sqrt(Extended{c.squared});
+    ASSERT_EQ(root > static_cast<double>(root), c.ifar == c.ic);
+    ResultRecord record;
+    Recorder recorder(record);
+    drawshape(c.points, record, &recorder);
+    ASSERT_FALSE(recorder.steps.empty());
+    const SearchStep& first = recorder.steps[0];
+    EXPECT_EQ(first.ia, c.ia);
+    EXPECT_EQ(first.ib, c.ib);
+    EXPECT_EQ(first.ic, c.ic);
+    EXPECT_EQ(first.iout, c.iout);
+    EXPECT_EQ(first.ifar, c.ifar);
+    EXPECT_EQ(first.rule, c.rule);
+  }
+}
+
+TEST(DrawshapeFailure, AnOverflowInThePairScanWritesNothing) {
+  const std::vector<TRealPoint> points = {{-1e308, 0}, {1e308, 0}, {0, 1}};
+  ResultRecord record = untouched_record();
+  EXPECT_EQ(error_of([&] { drawshape(points, record); }), Kind::Overflow);
+  const ResultRecord before = untouched_record();
+  expect_circle(record.resultcircle, before.resultcircle);
+  EXPECT_EQ(record.resultcount, before.resultcount);
+  expect_triangle(record.resulttriangle, before.resulttriangle);
+}
+
+TEST(DrawshapeFailure, AnOverflowInTheSideTestKeepsTheCircleAndTheTriangleBuiltSoFar) {
+  // The six-point example at 1e200: the distances fit a double, the side products do not.
+  std::vector<TRealPoint> points = {{5, 5}, {3, 0}, {1, 2}, {2, 4}, {8, 0}, {1, 0}};
+  for (TRealPoint& point : points) point = TRealPoint{point.x * 1e200, point.y * 1e200};
+  ResultRecord record = untouched_record();
+  EXPECT_EQ(error_of([&] { drawshape(points, record); }), Kind::Overflow);
+  const ResultRecord before = untouched_record();
+  expect_circle(record.resultcircle, before.resultcircle);
+  EXPECT_EQ(record.resultcount, before.resultcount);
+  expect_triangle(record.resulttriangle, TTriangle{points[2], points[4], points[0]});
+}
+
+TEST(DrawshapeFailure, AnEndOfTheDiameterOutsideItsOwnCircleMakesIsAcuteFail) {
+  // Near 2^33 a double step of the distance exceeds the tolerance; the centre is rounded, and
+  // point 1 comes out one step farther from it than point 0, whose distance is the radius.
+  const std::vector<TRealPoint> points = {
+      {12000862836, 13000144389.75}, {0x1.8p-20, 0x1.8p-20}, {6000431418, 6500072194.875}};
+  ResultRecord record = untouched_record();
+  Recorder recorder(record);
+  EXPECT_EQ(error_of([&] { drawshape(points, record, &recorder); }), Kind::InvalidOperation);
+  ASSERT_EQ(recorder.restarts.size(), 1u);
+  EXPECT_EQ(containsall(points, recorder.restarts[0].circle), recorder.restarts[0].pair.ib);
+  EXPECT_TRUE(recorder.steps.empty());
+  const ResultRecord before = untouched_record();
+  expect_circle(record.resultcircle, before.resultcircle);
+  EXPECT_EQ(record.resultcount, before.resultcount);
+  expect_triangle(record.resulttriangle, before.resulttriangle);
+}
+
+TEST(DrawshapeFailure, RuleThreeWithTheFarthestVertexIcNamesAPointTwice) {
+  const std::vector<TRealPoint> points = {{-99924132077, -3894589677},
+                                          {11816133753, -99299441001},
+                                          {-69803045574, 71606807138},
+                                          {-88752927453, 46075132865},
+                                          {71157982460, -70260526131}};
+  ResultRecord record = untouched_record();
+  Recorder recorder(record);
+  EXPECT_EQ(error_of([&] { drawshape(points, record, &recorder); }), Kind::InvalidOperation);
+  ASSERT_FALSE(recorder.steps.empty());
+  const SearchStep& last = recorder.steps.back();
+  EXPECT_EQ(last.rule, 3);
+  EXPECT_EQ(last.ifar, last.ic);
+  EXPECT_EQ(last.restart, 2);
+  EXPECT_EQ(last.iteration, 1);
+  const ResultRecord before = untouched_record();
+  expect_circle(record.resultcircle, before.resultcircle);
+  EXPECT_EQ(record.resultcount, before.resultcount);
+  // The circle of that last iteration was the last one built.
+  expect_triangle(record.resulttriangle, TTriangle{points[2], points[0], points[1]});
+}
+
+// Integer points near a circle of radius 7.6e11: a point on the circle comes out one double step
+// outside it in every iteration, and a third restart would begin where the second did.
+const std::vector<TRealPoint> kCyclingSet = {
+    {-136375364395, -747664202691}, {-759292736845, -32780173501}, {246253714644, 718998684299},
+    {363634381917, 667360499496},   {737929463320, -181824385504}, {-515668751404, -558288222002}};
+
+TEST(DrawshapeCycle, RepeatedRestartsEndWithTheLastCircleWhenItHoldsEveryPoint) {
+  ResultRecord record = untouched_record();
+  Recorder recorder(record);
+  const SearchOutcome outcome = drawshape(kCyclingSet, record, &recorder);
+  EXPECT_EQ(outcome.end, SearchEnd::Cycled);
+  EXPECT_NE(outcome.message, "");
+
+  // Stopped when the third restart would have begun from the second one's pair.
+  ASSERT_EQ(recorder.restarts.size(), 2u);
+  EXPECT_EQ(recorder.steps.size(), 2 * static_cast<std::size_t>(kIterationLimit));
+  const SearchStep& last = recorder.steps.back();
+  const PointPair next = pair_after(last);
+  EXPECT_EQ(next.ia, recorder.restarts[1].pair.ia);
+  EXPECT_EQ(next.ib, recorder.restarts[1].pair.ib);
+
+  expect_circle(record.resultcircle, last.circle);
+  EXPECT_EQ(record.resultcount, 6);
+  expect_triangle(record.resulttriangle,
+                  TTriangle{kCyclingSet[static_cast<std::size_t>(last.ia)],
+                            kCyclingSet[static_cast<std::size_t>(last.ib)],
+                            kCyclingSet[static_cast<std::size_t>(last.ic)]});
+  // A point lies outside by the search's own test, but within 1e-9 of the radius.
+  EXPECT_NE(containsall(kCyclingSet, record.resultcircle), -1);
+  const Extended radius = record.resultcircle.radius;
+  for (const TRealPoint& point : kCyclingSet) {
+    EXPECT_LE(distance(point, record.resultcircle.center), radius + radius * 1e-9L);
+  }
+}
+
+TEST(DrawshapeCycle, RepeatedRestartsWithAPointClearlyOutsideTheLastCircleFail) {
+  // Points 0 and 4 lie 3e6 apart on a circle of radius 1e10: the circle through them and point 3
+  // misses point 1 by 200, and the iterations alternate between it and a good circle.
+  const std::vector<TRealPoint> points = {{4249263232, 9052279381},  {-1201513934, 9927555805},
+                                          {8061043138, 5917734662},  {1239741828, -9922854438},
+                                          {4252106880, 9050943989},  {-5676517940, -8232687537}};
+  ResultRecord record = untouched_record();
+  EXPECT_THROW(drawshape(points, record), SearchError);
+  const ResultRecord before = untouched_record();
+  expect_circle(record.resultcircle, before.resultcircle);
+  EXPECT_EQ(record.resultcount, before.resultcount);
+  expect_triangle(record.resulttriangle, TTriangle{points[4], points[3], points[0]});
+}
+
+}  // namespace
+}  // namespace zirkona
