@@ -86,6 +86,41 @@ PointPair farthest_pair(std::span<const TRealPoint> points) {
   return pair;
 }
 
+std::int64_t farthest_vertex(std::span<const TRealPoint> points, std::int64_t iout, Triangle triangle) {
+  const auto at = [points](std::int64_t index) { return points[static_cast<std::size_t>(index)]; };
+  double dlargest = to_double(distance(at(iout), at(triangle.ia)));
+  std::int64_t ifar = triangle.ia;
+  const double d = to_double(distance(at(iout), at(triangle.ib)));
+  if (d > dlargest) {
+    ifar = triangle.ib;
+    dlargest = d;
+  }
+  // Unrounded: on a tie ic wins exactly when its distance rounds down to the double.
+  const Extended d_ic = distance(at(iout), at(triangle.ic));
+  if (d_ic > dlargest) ifar = triangle.ic;
+  return ifar;
+}
+
+int replace_vertex(std::span<const TRealPoint> points, const TRealLine& line, std::int64_t iout, std::int64_t ifar,
+                   Triangle& triangle) {
+  const auto at = [points](std::int64_t index) { return points[static_cast<std::size_t>(index)]; };
+  // The index tests come first and skip their side test; a zero side product, -0 included,
+  // satisfies no rule.
+  if (ifar != triangle.ia && sideproduct(line, at(iout), at(triangle.ia)) < 0) {
+    triangle.ib = iout;
+    triangle.ic = ifar;
+    return 1;
+  }
+  if (ifar != triangle.ib && sideproduct(line, at(iout), at(triangle.ib)) < 0) {
+    triangle.ia = iout;
+    triangle.ic = ifar;
+    return 2;
+  }
+  triangle.ia = iout;
+  triangle.ib = ifar;
+  return 3;
+}
+
 SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result, SearchObserver* observer) {
   const auto nbrpoints = static_cast<std::int64_t>(points.size());
   const auto at = [points](std::int64_t index) { return points[static_cast<std::size_t>(index)]; };
@@ -144,34 +179,17 @@ SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result
         if (observer != nullptr) observer->iterated(step);
         break;
       }
-      // 4.3.5 The farthest vertex: ia and ib by double distances, ic by its extended distance
-      // against the double so far.
-      double dlargest = to_double(distance(at(iout), at(ia)));
-      std::int64_t ifar = ia;
-      const double d_ib = to_double(distance(at(iout), at(ib)));
-      if (d_ib > dlargest) {
-        ifar = ib;
-        dlargest = d_ib;
-      }
-      const Extended d_ic = distance(at(iout), at(ic));
-      if (d_ic > dlargest) ifar = ic;
+      // 4.3.5
+      const std::int64_t ifar = farthest_vertex(points, iout, Triangle{ia, ib, ic});
       step.ifar = ifar;
       // 4.3.6
       const TRealLine line{current.center, at(ifar)};
-      // 4.3.7 Replacement; the index tests come first and skip their side test.
-      if (ifar != ia && sideproduct(line, at(iout), at(ia)) < 0) {
-        ib = iout;
-        ic = ifar;
-        step.rule = 1;
-      } else if (ifar != ib && sideproduct(line, at(iout), at(ib)) < 0) {
-        ia = iout;
-        ic = ifar;
-        step.rule = 2;
-      } else {
-        ia = iout;
-        ib = ifar;
-        step.rule = 3;
-      }
+      // 4.3.7
+      Triangle triangle{ia, ib, ic};
+      step.rule = replace_vertex(points, line, iout, ifar, triangle);
+      ia = triangle.ia;
+      ib = triangle.ib;
+      ic = triangle.ic;
       if (observer != nullptr) observer->iterated(step);
     }
     // 4.4 Out of iterations: the next restart starts from the pair as it is now.

@@ -38,6 +38,25 @@ struct PointPair {
 // (0, 0) when all points coincide.
 PointPair farthest_pair(std::span<const TRealPoint> points);
 
+// A triangle of the search by point indexes, in its order.
+struct Triangle {
+  std::int64_t ia = 0;
+  std::int64_t ib = 0;
+  std::int64_t ic = 0;
+};
+
+// The vertex of `triangle` farthest from points[iout]: ia and ib by their distances rounded to
+// double, then ic by its extended distance against the double found so far. Ties keep the
+// earlier vertex, except that ic wins a tie whose distance rounds down to double.
+std::int64_t farthest_vertex(std::span<const TRealPoint> points, std::int64_t iout, Triangle triangle);
+
+// Replaces a vertex of `triangle` by `iout` and returns the rule applied: 1 keeps ia, found
+// strictly across `line` from points[iout], as (ia, iout, ifar); 2 keeps ib, found across, as
+// (iout, ib, ifar); 3 otherwise keeps ic, as (iout, ifar, ic). A rule whose vertex is `ifar` is
+// skipped.
+int replace_vertex(std::span<const TRealPoint> points, const TRealLine& line, std::int64_t iout, std::int64_t ifar,
+                   Triangle& triangle);
+
 enum class SearchEnd {
   TooFewPoints,  // fewer than three points: nothing written
   Found,         // a circle that contains every point

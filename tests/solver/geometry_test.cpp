@@ -302,6 +302,8 @@ TEST(SideProduct, ATinyProductBecomesASignedZeroOnTheLine) {
 
 TEST(SideProduct, OverflowsInADifferenceOrInTheProduct) {
   EXPECT_EQ(error_of([] { sideproduct(TRealLine{{-1e308, 0}, {1e308, 0}}, {0, 1}, {0, 1}); }), Kind::Overflow);
+  // Raised at the difference itself, before an infinite dx could meet py = 0 as an invalid 0 * inf.
+  EXPECT_EQ(error_of([] { sideproduct(TRealLine{{-1e308, 0}, {1e308, 0}}, {5, 0}, {0, 1}); }), Kind::Overflow);
   EXPECT_EQ(error_of([] { sideproduct(TRealLine{{1e308, 0}, {1e308, 1}}, {-1e308, 0}, {0, 1}); }), Kind::Overflow);
   EXPECT_EQ(error_of([] { sideproduct(TRealLine{{0, 0}, {1e100, 0}}, {0, 1e100}, {0, 1e100}); }), Kind::Overflow);
   // The same at 1e70 stays in range.

@@ -155,6 +155,70 @@ TEST(FarthestPair, TakesTheFirstPairAtTheLargestDoubleDistance) {
   }
 }
 
+TEST(FarthestVertex, ComparesIaAndIbAsDoublesAndIcUnrounded) {
+  struct Case {
+    const char* name;
+    std::vector<TRealPoint> points;  // iout is point 0; the triangle is (1, 2, 3)
+    std::int64_t ifar;
+  };
+  const Case kCases[] = {
+      {"ia farthest", {{0, 0}, {9, 0}, {1, 0}, {2, 0}}, 1},
+      {"ib farthest", {{0, 0}, {1, 0}, {9, 0}, {2, 0}}, 2},
+      {"ic farthest", {{0, 0}, {1, 0}, {2, 0}, {9, 0}}, 3},
+      {"ia and ib tie: ia stays", {{0, 0}, {3, 4}, {5, 0}, {1, 0}}, 1},
+      {"a tie at sqrt(65), which rounds down: ic", {{0, 0}, {1, 8}, {2, 0}, {-8, -1}}, 3},
+      {"a tie at sqrt(50), which rounds up: ib stays", {{0, 0}, {1, 0}, {5, 5}, {-5, -5}}, 2},
+      {"a tie at 5, exact: ia stays", {{0, 0}, {3, 4}, {1, 0}, {0, 5}}, 1},
+      {"ib beyond ia by less than its double step: ia stays", {{0, 0}, {1, 0}, {1, 1e-9}, {0, 0.5}}, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(farthest_vertex(c.points, 0, Triangle{1, 2, 3}), c.ifar);
+  }
+  ASSERT_GT(std::sqrt(Extended{65}), static_cast<double>(std::sqrt(Extended{65})));
+  ASSERT_LT(std::sqrt(Extended{50}), static_cast<double>(std::sqrt(Extended{50})));
+}
+
+TEST(ReplaceVertex, TakesTheFirstRuleWhoseIndexTestPassesAndWhoseSideProductIsNegative) {
+  // The line runs from the origin along the x axis to ifar's point (1, 0); the outside point
+  // (0, 5) lies above it.
+  const TRealLine line{{0, 0}, {1, 0}};
+  struct Case {
+    const char* name;
+    std::vector<TRealPoint> points;  // 0: iout; 1, 2, 3: ia, ib, ic of the triangle
+    std::int64_t ifar;
+    int rule;
+    Triangle after;
+  };
+  const Case kCases[] = {
+      {"rule 1: ia across", {{0, 5}, {0, -1}, {0, -1}, {1, 0}}, 3, 1, Triangle{1, 0, 3}},
+      {"rule 2: ia on the same side, ib across", {{0, 5}, {0, 1}, {0, -1}, {1, 0}}, 3, 2, Triangle{0, 2, 3}},
+      {"rule 3: both on the same side", {{0, 5}, {0, 1}, {2, 1}, {1, 0}}, 3, 3, Triangle{0, 3, 3}},
+      {"ia on the line is not across", {{0, 5}, {-1, 0}, {0, -1}, {1, 0}}, 3, 2, Triangle{0, 2, 3}},
+      {"ia and ib on the line", {{0, 5}, {-1, 0}, {3, 0}, {1, 0}}, 3, 3, Triangle{0, 3, 3}},
+      // The index tests compare indexes: a vertex that is ifar is skipped even when it lies across.
+      {"rule 1 skipped when ifar is ia", {{0, 5}, {0, -1}, {0, 1}, {1, 0}}, 1, 3, Triangle{0, 1, 3}},
+      {"rule 2 skipped when ifar is ib", {{0, 5}, {0, 1}, {0, -1}, {1, 0}}, 2, 3, Triangle{0, 2, 3}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Triangle triangle{1, 2, 3};
+    EXPECT_EQ(replace_vertex(c.points, line, 0, c.ifar, triangle), c.rule);
+    EXPECT_EQ(triangle.ia, c.after.ia);
+    EXPECT_EQ(triangle.ib, c.after.ib);
+    EXPECT_EQ(triangle.ic, c.after.ic);
+  }
+}
+
+TEST(ReplaceVertex, ANegativeZeroSideProductIsNotAcross) {
+  // The side products underflow to -0 for ia and ib alike.
+  const TRealLine line{{0, 0}, {1e-100, 0}};
+  const std::vector<TRealPoint> points = {{0, 1e-100}, {0, -1e-100}, {0, -1e-100}, {1e-100, 0}};
+  ASSERT_TRUE(std::signbit(sideproduct(line, points[0], points[1])));
+  Triangle triangle{1, 2, 3};
+  EXPECT_EQ(replace_vertex(points, line, 0, 3, triangle), 3);
+}
+
 struct SearchCase {
   const char* name;
   std::vector<TRealPoint> points;
