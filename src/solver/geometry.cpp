@@ -7,22 +7,21 @@
 namespace zirkona {
 
 double vertexangle(TRealPoint P, TRealPoint Q, TRealPoint R) {
-  // 1. The lengths of both legs. The second leg runs from R to Q.
+  // The lengths of both legs. The second leg runs from R to Q.
   const Extended l1 = distance(P, Q);
   const Extended l2 = distance(Q, R);
-  // 2. The dot product of P - Q and Q - R.
+  // The dot product of P - Q and Q - R.
   const Extended d = (Extended{P.x} - Extended{Q.x}) * (Extended{Q.x} - Extended{R.x}) +
                      (Extended{P.y} - Extended{Q.y}) * (Extended{Q.y} - Extended{R.y});
-  // 3. The cosine of the angle between the lines; 0/0 when a leg has no length. The absolute
+  // The cosine of the angle between the lines; 0/0 when a leg has no length. The absolute
   // value folds an obtuse angle into its acute supplement.
   const Extended c = std::fabs(checked_div(d, l1 * l2));
-  // 4. The arc cosine. Rounding can push c just above 1; the root of the negative product is
+  // The arc cosine. Rounding can push c just above 1; the root of the negative product is
   // then the invalid operation.
   const Extended one_plus = 1 + c;
   const Extended one_minus = 1 - c;
   const Extended sine = checked_sqrt(one_plus * one_minus);
   const Extended angle = std::atan2(sine, c);
-  // 5.
   return to_double(angle);
 }
 
@@ -45,14 +44,13 @@ bool IsAcute(std::span<const TRealPoint> points, std::int64_t p1, std::int64_t p
 void swappoints(TRealPoint& a, TRealPoint& b) { std::swap(a, b); }
 
 bool circlecenter(TRealPoint A, TRealPoint B, TRealPoint C, TCircle& circle) {
-  // 1.
   bool ok = true;
   double m1 = 0;
   double m2 = 0;
-  // 2./3. The two reorderings, each tested once, in this order.
+  // The two reorderings, each tested once, in this order.
   if (A.x == B.x || A.y == B.y) swappoints(A, C);
   if (B.x == C.x) swappoints(A, B);
-  // 4./5. The chord slopes, rounded to double. The divisors are differences of distinct
+  // The chord slopes, rounded to double. The divisors are differences of distinct
   // doubles, never zero.
   if (A.x != B.x) {
     m1 = to_double((Extended{B.y} - Extended{A.y}) / (Extended{B.x} - Extended{A.x}));
@@ -64,17 +62,16 @@ bool circlecenter(TRealPoint A, TRealPoint B, TRealPoint C, TCircle& circle) {
   } else {
     ok = false;
   }
-  // 6./7. On the double slopes.
+  // Parallel chords, compared on the double slopes.
   if (m1 == 0 && m2 == 0) ok = false;
   if (m1 == m2) ok = false;
-  // 8.
   if (!ok) return false;
-  // 9. m1 and m2 differ, so the divisor is not zero.
+  // m1 and m2 differ, so the divisor is not zero.
   const Extended numerator = Extended{m1} * Extended{m2} * (Extended{A.y} - Extended{C.y}) +
                              (Extended{A.x} + Extended{B.x}) * Extended{m2} -
                              (Extended{B.x} + Extended{C.x}) * Extended{m1};
   const double cx = to_double(numerator / ((Extended{m2} - Extended{m1}) * 2));
-  // 10. Through the chord whose slope is not zero; step 6 leaves at least one.
+  // Through a chord whose slope is not zero; the test above leaves at least one.
   double cy;
   if (m1 != 0) {
     cy = to_double((Extended{A.y} + Extended{B.y}) / 2 -
@@ -83,7 +80,6 @@ bool circlecenter(TRealPoint A, TRealPoint B, TRealPoint C, TCircle& circle) {
     cy = to_double((Extended{B.y} + Extended{C.y}) / 2 -
                    (Extended{cx} - (Extended{B.x} + Extended{C.x}) / 2) / Extended{m2});
   }
-  // 11.
   circle.center = TRealPoint{cx, cy};
   return true;
 }
@@ -100,17 +96,16 @@ bool circumcircle(TRealPoint A, TRealPoint B, TRealPoint C, TCircle& circle, TTr
 }
 
 double sideproduct(TRealLine L, TRealPoint P, TRealPoint Q) {
-  // 1. Each difference rounded to double.
+  // Each difference rounded to double.
   const double dx = to_double(Extended{L.second.x} - Extended{L.first.x});
   const double dy = to_double(Extended{L.second.y} - Extended{L.first.y});
   const double px = to_double(Extended{P.x} - Extended{L.first.x});
   const double py = to_double(Extended{P.y} - Extended{L.first.y});
   const double qx = to_double(Extended{Q.x} - Extended{L.second.x});
   const double qy = to_double(Extended{Q.y} - Extended{L.second.y});
-  // 2. The cross products stay in extended.
+  // The cross products stay in extended.
   const Extended cp = Extended{dx} * Extended{py} - Extended{dy} * Extended{px};
   const Extended cq = Extended{dx} * Extended{qy} - Extended{dy} * Extended{qx};
-  // 3.
   return to_double(cp * cq);
 }
 

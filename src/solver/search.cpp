@@ -46,8 +46,8 @@ TCircle diameter_circle(std::span<const TRealPoint> points, PointPair pair) {
 }
 
 // True when no point lies farther from the centre than the radius plus `relative` of it, all in
-// extended. Where the restarts cycle, a point on the circle comes out one double step outside;
-// that excess is far below this margin.
+// extended. In a cycle, rounding puts a point on the circle outside it, mostly by one double step;
+// a point clearly outside means the last circle is no answer.
 bool contains_within(std::span<const TRealPoint> points, const TCircle& circle, Extended relative) {
   const Extended limit = Extended{circle.radius} + Extended{circle.radius} * relative;
   for (const TRealPoint& point : points) {
@@ -125,16 +125,16 @@ SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result
   const auto nbrpoints = static_cast<std::int64_t>(points.size());
   const auto at = [points](std::int64_t index) { return points[static_cast<std::size_t>(index)]; };
 
-  // 1. Guard.
+  // Fewer than three points: nothing to write.
   if (nbrpoints < 3) return SearchOutcome{SearchEnd::TooFewPoints, {}};
 
-  // 2. The farthest pair.
+  // Start from the farthest pair.
   const PointPair start = farthest_pair(points);
   std::int64_t ia = start.ia;
   std::int64_t ib = start.ib;
   std::int64_t ic = -1;
 
-  // 3./4. Restarts from the pair until a circle holds every point.
+  // Restarts from the pair until a circle holds every point.
   TCircle current;
   bool found = false;
   RestartLog restarts;
@@ -147,31 +147,29 @@ SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result
       return SearchOutcome{SearchEnd::Cycled, kCycledMessage};
     }
 
-    // 4.1 The diameter circle of the pair.
+    // The diameter circle of the pair.
     current = diameter_circle(points, PointPair{ia, ib});
     if (observer != nullptr) observer->restarted(restarts.count(), PointPair{ia, ib}, current);
 
-    // 4.2
+    // Done when it holds every point; otherwise the first point outside completes the triangle.
     ic = containsall(points, current);
     if (ic == -1) {
       found = true;
       break;
     }
 
-    // 4.3 Iterations on a triangle.
+    // Iterations on a triangle.
     std::int64_t iterations = 0;
     while (!found && iterations < kIterationLimit) {
-      // 4.3.1
       iterations = iterations + 1;
       SearchStep step{restarts.count(), iterations, ia, ib, ic, {}, -1, -1, 0};
-      // 4.3.2 Always true; it is there for its floating-point errors.
+      // Always true; it is there for its floating-point errors.
       std::int64_t q1 = 0;
       std::int64_t q2 = 0;
       IsAcute(points, ia, ib, ic, q1, q2);
-      // 4.3.3 A failure leaves the centre with radius 0; the iteration goes on with it.
+      // A failure leaves the centre with radius 0; the iteration goes on with that circle.
       circumcircle(at(ia), at(ib), at(ic), current, result.resulttriangle);
       step.circle = current;
-      // 4.3.4
       const std::int64_t iout = containsall(points, current);
       step.iout = iout;
       if (iout == -1) {
@@ -179,12 +177,10 @@ SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result
         if (observer != nullptr) observer->iterated(step);
         break;
       }
-      // 4.3.5
+      // Replace a vertex by the outside point, keeping the vertex farthest from it.
       const std::int64_t ifar = farthest_vertex(points, iout, Triangle{ia, ib, ic});
       step.ifar = ifar;
-      // 4.3.6
       const TRealLine line{current.center, at(ifar)};
-      // 4.3.7
       Triangle triangle{ia, ib, ic};
       step.rule = replace_vertex(points, line, iout, ifar, triangle);
       ia = triangle.ia;
@@ -192,10 +188,9 @@ SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result
       ic = triangle.ic;
       if (observer != nullptr) observer->iterated(step);
     }
-    // 4.4 Out of iterations: the next restart starts from the pair as it is now.
+    // Out of iterations: the next restart starts from the pair as it is now.
   }
 
-  // 5.
   result.resultcircle = current;
   result.resultcount = nbrpoints;
   return SearchOutcome{SearchEnd::Found, {}};
