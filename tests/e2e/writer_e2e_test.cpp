@@ -1,1 +1,117 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
+
 #include <gtest/gtest.h>
+
+#include "support/process.h"
+
+namespace zirkona::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kZeroFile =
+    "0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n";
+const std::string kTriangleFile =
+    "1.000\r\n0.750\r\n1.250\r\n3\r\n0.000\r\n0.000\r\n1.000\r\n2.000\r\n2.000\r\n0.000\r\n";
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The full path of a program on PATH, or empty.
+std::string find_program(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "/usr/bin:/bin";
+  while (!rest.empty()) {
+    const auto colon = rest.find(':');
+    const fs::path candidate = fs::path(rest.substr(0, colon)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+  }
+  return {};
+}
+
+TEST(Writer, TheTriangleExample) {
+  TempDir dir;
+  const auto result = run_zirkona({(source_dir() / "examples" / "triangle.txt").string(), "out.txt"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(read_file(dir / "out.txt"), kTriangleFile);
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"out.txt"});
+}
+
+TEST(Writer, DiameterCircleLeavesTheTriangleLinesZero) {
+  TempDir dir;
+  write_file(dir / "points.txt", "0 0\n4 0\n0 3\n");
+  const auto result = run_zirkona({"points.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(read_file(dir / "out.txt"),
+            "2.000\r\n1.500\r\n2.500\r\n3\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n");
+}
+
+TEST(Writer, RejectedLineReplacesAnOldFileByZeros) {
+  TempDir dir;
+  write_file(dir / "points.txt", "x\n");
+  write_file(dir / "out.txt", std::string(500, '#'));
+  const auto result = run_zirkona({"points.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(result.exit_status, 1);  // the rejection is told, the file is still written
+  EXPECT_EQ(read_file(dir / "out.txt"), kZeroFile);
+  EXPECT_EQ(kZeroFile.size(), 66u);
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"out.txt", "points.txt"}));
+}
+
+TEST(Writer, OutputMayBeTheInput) {
+  TempDir dir;
+  write_file(dir / "points.txt", read_file(source_dir() / "examples" / "triangle.txt"));
+  const auto result = run_zirkona({"points.txt", "points.txt"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(read_file(dir / "points.txt"), kTriangleFile);
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"points.txt"});
+}
+
+TEST(Writer, MissingFolderIsReportedAndLeavesNothing) {
+  TempDir dir;
+  write_file(dir / "points.txt", "0 0\n2 0\n1 2\n");
+  const auto result = run_zirkona({"points.txt", "missing/out.txt"}, dir.path());
+  EXPECT_EQ(result.exit_status, 1);
+  const std::string full_path = fs::canonical(dir.path()).string() + "/missing/out.txt";
+  EXPECT_EQ(result.err,
+            "zirkona: Datei " + full_path + " kann nicht erstellt werden. No such file or directory.\n");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"points.txt"});
+}
+
+TEST(Writer, FullDeviceIsReported) {
+  TempDir dir;
+  write_file(dir / "points.txt", "0 0\n2 0\n1 2\n");
+  const auto result = run_zirkona({"points.txt", "/dev/full"}, dir.path());
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, "zirkona: Datei /dev/full kann nicht erstellt werden. No space left on device.\n");
+}
+
+TEST(Writer, CommaLocaleStillWritesFullStops) {
+  TempDir dir;
+  const std::string localedef = find_program("localedef");
+  const std::string locale = find_program("locale");
+  if (localedef.empty() || locale.empty()) GTEST_SKIP() << "no localedef";
+  const auto made = run_process(localedef, {"-i", "de_DE", "-f", "UTF-8", (dir / "de_DE.UTF-8").string()}, dir.path());
+  if (made.exit_status != 0) GTEST_SKIP() << "localedef failed: " << made.err;
+  const std::vector<std::string> env = {"LOCPATH=" + dir.path().string(), "LC_ALL=de_DE.UTF-8"};
+  // Only a locale whose separator really is a comma tests anything.
+  const auto separator = run_process(locale, {"decimal_point"}, dir.path(), env);
+  ASSERT_EQ(separator.out, ",\n") << separator.err;
+
+  write_file(dir / "points.txt", read_file(source_dir() / "examples" / "triangle.txt"));
+  const auto result = run_zirkona({"points.txt", "out.txt"}, dir.path(), env);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(read_file(dir / "out.txt"), kTriangleFile);
+}
+
+}  // namespace
+}  // namespace zirkona::testing

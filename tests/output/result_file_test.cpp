@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -358,6 +361,55 @@ TEST_F(ReplaceFile, PipeTakesEveryByteAndStaysAPipe) {
   EXPECT_EQ(received, bytes);
   EXPECT_TRUE(fs::is_fifo("pipe"));
   EXPECT_EQ(tree(), std::set<std::string>{"pipe"});
+}
+
+// Signals that interrupt a blocked write (a handler without SA_RESTART) cut it short or make it
+// fail with EINTR; neither may lose or repeat a byte. The reader signals the writer each time the
+// pipe is full, that is while the writer is inside write, then makes a little room.
+TEST_F(ReplaceFile, InterruptedWritesLoseNoByte) {
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  struct sigaction interrupt {};
+  interrupt.sa_handler = [](int) {};
+  sigemptyset(&interrupt.sa_mask);
+  interrupt.sa_flags = 0;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &interrupt, &previous), 0);
+
+  std::string bytes;
+  for (int i = 0; bytes.size() < (1u << 20); ++i) bytes += std::to_string(i) + "\r\n";
+  const pthread_t writer = ::pthread_self();
+  std::string received;
+  int signals = 0;
+  std::thread reader([&] {
+    const int fd = ::open("pipe", O_RDONLY);
+    const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
+    char buffer[4096];
+    // A writer that gave up closes its end: then there is nothing more to wait for.
+    const auto writer_gone = [fd] {
+      pollfd end{fd, POLLIN, 0};
+      return ::poll(&end, 1, 0) > 0 && (end.revents & POLLHUP) != 0;
+    };
+    for (int round = 0; round < 32; ++round) {
+      int queued = 0;
+      while (::ioctl(fd, FIONREAD, &queued) == 0 && queued < capacity && !writer_gone()) {
+      }
+      if (writer_gone()) break;
+      ::pthread_kill(writer, SIGUSR1);
+      ::pthread_kill(writer, SIGUSR1);
+      signals += 2;
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+    }
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+  });
+  const auto error = attempt("pipe", bytes);
+  reader.join();
+  ::sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_EQ(signals, 64);
+  EXPECT_EQ(error, std::nullopt);
+  EXPECT_EQ(received.size(), bytes.size());
+  EXPECT_TRUE(received == bytes);
 }
 
 TEST_F(ReplaceFile, LinkedFileIsReplacedAndTheLinkStays) {
