@@ -102,7 +102,11 @@ TEST(Writer, CommaLocaleStillWritesFullStops) {
   if (localedef.empty() || locale.empty()) GTEST_SKIP() << "no localedef";
   const auto made = run_process(localedef, {"-i", "de_DE", "-f", "UTF-8", (dir / "de_DE.UTF-8").string()}, dir.path());
   if (made.exit_status != 0) GTEST_SKIP() << "localedef failed: " << made.err;
-  const std::vector<std::string> env = {"LOCPATH=" + dir.path().string(), "LC_ALL=de_DE.UTF-8"};
+  // Loading a locale from LOCPATH leaks a few bytes inside the C library, which a leak-checking
+  // build would otherwise count against the program.
+  write_file(dir / "leaks.supp", "leak:__argz_add_sep\n");
+  const std::vector<std::string> env = {"LOCPATH=" + dir.path().string(), "LC_ALL=de_DE.UTF-8",
+                                        "LSAN_OPTIONS=suppressions=" + (dir / "leaks.supp").string()};
   // Only a locale whose separator really is a comma tests anything.
   const auto separator = run_process(locale, {"decimal_point"}, dir.path(), env);
   ASSERT_EQ(separator.out, ",\n") << separator.err;
