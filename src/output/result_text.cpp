@@ -27,8 +27,8 @@ struct DecimalDigits {
 // 75, so rounding it there cannot move a digit across the 5 that the next rounding looks at.
 DecimalDigits scaled_digits(double magnitude) {
   char buffer[64];
-  const auto [end, error] =
-      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, kScaledDigits - 1);
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                          std::chars_format::scientific, kScaledDigits - 1);
   assert(error == std::errc() && "64 bytes hold any double in scientific form");
   // The form is d.ddddddddddddddddde[+-]xx.
   const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
@@ -70,7 +70,8 @@ DecimalDigits kept_digits(DecimalDigits scaled) {
 }
 
 char digit_at(const std::string& digits, int index) {
-  return index >= 0 && index < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(index)] : '0';
+  return index >= 0 && index < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(index)]
+                                                               : '0';
 }
 
 std::string zero_text(char32_t decimal_separator) {

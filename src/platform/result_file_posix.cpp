@@ -20,7 +20,8 @@ constexpr int kMaxLinkHops = 40;  // the kernel's own limit before ELOOP
 constexpr std::size_t kMaxFileNameBytes = 255;
 
 [[noreturn]] void fail(const std::string& name, int error) {
-  throw PlatformError(file_create_message(absolute_path(current_directory(), name), system_error_text(error)));
+  throw PlatformError(
+      file_create_message(absolute_path(current_directory(), name), system_error_text(error)));
 }
 
 // Characters, not bytes: a UTF-8 continuation byte starts no character.
@@ -124,7 +125,8 @@ std::string temporary_name(const std::string& path, std::mt19937_64& random) {
 // old file's mode is copied. -1 with errno set when the folder takes no new file.
 int create_temporary(const std::string& path, bool replacing, std::string& temporary) {
   std::random_device seed;
-  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^ static_cast<std::uint64_t>(::getpid()));
+  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^
+                         static_cast<std::uint64_t>(::getpid()));
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = temporary_name(path, random);
     const int fd = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
@@ -149,9 +151,8 @@ void write_and_rename(const std::string& name, const std::string& path, const st
   }
   int error = 0;
   if (old != nullptr) {
-    // Keep the owner where the system allows it (a privileged user replacing another user's
-    // file), then the permission bits; fchown may clear set-id bits, so it goes first.
-    // Without the privilege to give the file away it stays ours, as any rename by this user makes it.
+    // The owner where the system allows giving the file away (else it stays ours, as after any
+    // rename by this user), then the permission bits: fchown may clear set-id bits.
     if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
       [[maybe_unused]] const int owner_kept = ::fchown(fd, old->st_uid, old->st_gid);
     }
@@ -162,10 +163,18 @@ void write_and_rename(const std::string& name, const std::string& path, const st
   if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
   const int close_error = close_checked(fd);
   if (error == 0) error = close_error;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
     fail(name, error);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int rename_error = errno;
+    ::unlink(temporary.c_str());
+    // A file that is a mount point of its own cannot be renamed over: it is rewritten in place.
+    if (old != nullptr && (rename_error == EBUSY || rename_error == EXDEV)) {
+      return write_through(name, path, bytes, true);
+    }
+    fail(name, rename_error);
   }
 }
 

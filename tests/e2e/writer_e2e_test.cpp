@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -5,8 +6,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "support/process.h"
 
@@ -41,7 +40,8 @@ std::string find_program(std::string_view name) {
 
 TEST(Writer, TheTriangleExample) {
   TempDir dir;
-  const auto result = run_zirkona({(source_dir() / "examples" / "triangle.txt").string(), "out.txt"}, dir.path());
+  const auto result =
+      run_zirkona({(source_dir() / "examples" / "triangle.txt").string(), "out.txt"}, dir.path());
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(read_file(dir / "out.txt"), kTriangleFile);
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"out.txt"});
@@ -100,7 +100,8 @@ TEST(Writer, CommaLocaleStillWritesFullStops) {
   const std::string localedef = find_program("localedef");
   const std::string locale = find_program("locale");
   if (localedef.empty() || locale.empty()) GTEST_SKIP() << "no localedef";
-  const auto made = run_process(localedef, {"-i", "de_DE", "-f", "UTF-8", (dir / "de_DE.UTF-8").string()}, dir.path());
+  const auto made =
+      run_process(localedef, {"-i", "de_DE", "-f", "UTF-8", (dir / "de_DE.UTF-8").string()}, dir.path());
   if (made.exit_status != 0) GTEST_SKIP() << "localedef failed: " << made.err;
   // Loading a locale from LOCPATH leaks a few bytes inside the C library, which a leak-checking
   // build would otherwise count against the program.

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -19,8 +22,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/console_platform.h"
 #include "platform/floating.h"
@@ -93,24 +94,25 @@ class UmaskGuard {
   mode_t previous_;
 };
 
-// Runs `attempt` as a user without privileges: in a child process that gives them up when the
-// tests run as root, directly otherwise. nullopt in `ran` when that user cannot be had.
-struct UnprivilegedResult {
+// What replace_file did in a child process: whether the child could be set up at all, and then
+// the message of its exception, if any.
+struct ChildAttempt {
   bool ran = false;
   std::optional<std::string> error;
 };
 
-UnprivilegedResult attempt_unprivileged(const std::string& name, std::string_view bytes) {
-  if (::geteuid() != 0) return {true, attempt(name, bytes)};
+// Runs `attempt(name, bytes)` in a child process after `setup`, which returns false when the
+// child cannot be prepared (the test then says nothing). The child's changes to itself (its user,
+// its mounts) end with it.
+ChildAttempt attempt_in_child(const std::function<bool()>& setup, const std::string& name,
+                              std::string_view bytes) {
   int channel[2];
   if (::pipe(channel) != 0) return {};
   const pid_t pid = ::fork();
   if (pid < 0) return {};
   if (pid == 0) {
     ::close(channel[0]);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0) ::_exit(2);
-    // The folder must be reachable for that user, or the test says nothing.
-    if (::access(".", X_OK) != 0) ::_exit(2);
+    if (!setup()) ::_exit(2);
     const auto error = attempt(name, bytes);
     const std::string report = error ? "E" + *error : "S";
     if (::write(channel[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) ::_exit(3);
@@ -131,6 +133,18 @@ UnprivilegedResult attempt_unprivileged(const std::string& name, std::string_vie
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.empty()) return {};
   if (report == "S") return {true, std::nullopt};
   return {true, report.substr(1)};
+}
+
+// Runs `attempt` as a user without privileges: directly, or, when the tests run as root, who is
+// never refused, as another user in a child process.
+ChildAttempt attempt_unprivileged(const std::string& name, std::string_view bytes) {
+  if (::geteuid() != 0) return {true, attempt(name, bytes)};
+  return attempt_in_child(
+      [] {
+        return ::setgroups(0, nullptr) == 0 && ::setgid(kOtherGroup) == 0 && ::setuid(kOtherUser) == 0 &&
+               ::access(".", X_OK) == 0;  // the folder must be reachable for that user
+      },
+      name, bytes);
 }
 
 TEST_F(ReplaceFile, NewFileHoldsTheBytesAndNothingElseIsLeft) {
@@ -196,7 +210,7 @@ TEST_F(ReplaceFile, ReadOnlyFileStaysAsItWas) {
   ASSERT_EQ(::chmod(".", 0777), 0);  // the folder takes new files: only the file's mode refuses
   write_file("out.txt", "old");
   ASSERT_EQ(::chmod("out.txt", 0444), 0);
-  const UnprivilegedResult result = attempt_unprivileged("out.txt", "new");
+  const ChildAttempt result = attempt_unprivileged("out.txt", "new");
   if (!result.ran) GTEST_SKIP() << "no unprivileged user to run as";
   EXPECT_EQ(result.error, create_message("out.txt", "Permission denied"));
   EXPECT_EQ(read_file("out.txt"), "old");
@@ -205,7 +219,7 @@ TEST_F(ReplaceFile, ReadOnlyFileStaysAsItWas) {
 
 TEST_F(ReplaceFile, FolderWithoutWriteAccessTakesNoNewFile) {
   ASSERT_EQ(::chmod(".", 0555), 0);
-  const UnprivilegedResult result = attempt_unprivileged("out.txt", "new");
+  const ChildAttempt result = attempt_unprivileged("out.txt", "new");
   ASSERT_EQ(::chmod(".", 0700), 0);
   if (!result.ran) GTEST_SKIP() << "no unprivileged user to run as";
   EXPECT_EQ(result.error, create_message("out.txt", "Permission denied"));
@@ -218,7 +232,7 @@ TEST_F(ReplaceFile, WritableFileInAFolderWithoutWriteAccessIsRewrittenInPlace) {
   struct stat before {};
   ASSERT_EQ(::stat("out.txt", &before), 0);
   ASSERT_EQ(::chmod(".", 0555), 0);
-  const UnprivilegedResult result = attempt_unprivileged("out.txt", "new");
+  const ChildAttempt result = attempt_unprivileged("out.txt", "new");
   ASSERT_EQ(::chmod(".", 0700), 0);
   if (!result.ran) GTEST_SKIP() << "no unprivileged user to run as";
   EXPECT_EQ(result.error, std::nullopt);
@@ -226,6 +240,25 @@ TEST_F(ReplaceFile, WritableFileInAFolderWithoutWriteAccessIsRewrittenInPlace) {
   struct stat after {};
   ASSERT_EQ(::stat("out.txt", &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST_F(ReplaceFile, FileThatIsAMountPointIsRewrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs privileges";
+  write_file("mounted.txt", "old contents");
+  write_file("out.txt", "under the mount");
+  // In a mount namespace of the child's own, so the mount goes when the child does.
+  const ChildAttempt result = attempt_in_child(
+      [] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("mounted.txt", "out.txt", nullptr, MS_BIND, nullptr) == 0;
+      },
+      "out.txt", "new");
+  if (!result.ran) GTEST_SKIP() << "no mount namespace to be had";
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(read_file("mounted.txt"), "new");
+  EXPECT_EQ(read_file("out.txt"), "under the mount");
+  EXPECT_EQ(tree(), (std::set<std::string>{"mounted.txt", "out.txt"}));
 }
 
 struct FailureCase {
@@ -283,9 +316,9 @@ TEST_F(ReplaceFile, NameOfAtMost259CharactersIsAccepted) {
     bool accepted;
   };
   const LengthCase cases[] = {
-      {"dir", std::string(255, 'n'), true},                           // 259 characters
-      {"dir2", std::string(255, 'n'), false},                         // 260
-      {repeat(umlaut, 127), repeat(umlaut, 127), true},               // 255 characters in 510 bytes
+      {"dir", std::string(255, 'n'), true},              // 259 characters
+      {"dir2", std::string(255, 'n'), false},            // 260
+      {repeat(umlaut, 127), repeat(umlaut, 127), true},  // 255 characters in 510 bytes
       {repeat(umlaut, 127) + "/" + repeat(umlaut, 3), repeat(umlaut, 127), true},   // 259 in 516 bytes
       {repeat(umlaut, 127) + "/" + repeat(umlaut, 4), repeat(umlaut, 127), false},  // 260
   };
@@ -352,7 +385,8 @@ TEST_F(ReplaceFile, PipeTakesEveryByteAndStaysAPipe) {
   std::thread reader([&received] {
     const int fd = ::open("pipe", O_RDONLY);
     char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
   });
   const auto error = attempt("pipe", bytes);
@@ -400,7 +434,8 @@ TEST_F(ReplaceFile, InterruptedWritesLoseNoByte) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
     }
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
   });
   const auto error = attempt("pipe", bytes);
@@ -425,7 +460,8 @@ TEST_F(ReplaceFile, LinkedFileIsReplacedAndTheLinkStays) {
   }
   EXPECT_EQ(fs::read_symlink("sub/link"), "deeper/target.txt");
   EXPECT_EQ(fs::read_symlink("chain"), "sub/link");
-  EXPECT_EQ(tree(), (std::set<std::string>{"chain", "sub", "sub/deeper", "sub/deeper/target.txt", "sub/link"}));
+  EXPECT_EQ(tree(),
+            (std::set<std::string>{"chain", "sub", "sub/deeper", "sub/deeper/target.txt", "sub/link"}));
 }
 
 TEST_F(ReplaceFile, DanglingLinkGetsTheFileItPointsTo) {

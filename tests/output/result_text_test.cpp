@@ -97,8 +97,7 @@ ResultRecord distinct_record() {
 
 TEST(ResultText, ZerosMakeTheSixtySixByteFile) {
   const std::string text = result_text(ResultRecord{}, U'.');
-  EXPECT_EQ(text,
-            "0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n");
+  EXPECT_EQ(text, "0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n");
   EXPECT_EQ(text.size(), 66u);
 }
 
@@ -125,8 +124,9 @@ struct SeparatorCase {
 const SeparatorCase kSeparators[] = {
     {U'.', "1.000", "1.2345678901234568E017", "full stop"},
     {U',', "1.000", "1.2345678901234568E017", "a comma becomes a full stop"},
-    {U'\u00B7', "1\xB7" "000", "1\xB7" "2345678901234568E017", "middle dot: a code-page byte of its own"},
-    {U'\u20AC', "1\x80" "000", "1\x80" "2345678901234568E017", "euro sign: byte 80"},
+    // Octal escapes: a hex escape would swallow the digits that follow.
+    {U'\u00B7', "1\267000", "1\2672345678901234568E017", "middle dot: a code-page byte of its own (B7)"},
+    {U'\u20AC', "1\200000", "1\2002345678901234568E017", "euro sign: byte 80"},
     {U'\u066B', "1?000", "1?2345678901234568E017", "not in the code page: a question mark"},
 };
 
@@ -141,7 +141,8 @@ TEST(ResultText, SeparatorInTheCodePage) {
   record.resultcircle.center.x = 1.0;
   record.resultcircle.center.y = 123456789012345680.0;
   for (const SeparatorCase& row : kSeparators) {
-    EXPECT_EQ(first_two_lines(result_text(record, row.separator)), std::string(row.line1) + "\r\n" + row.line2)
+    EXPECT_EQ(first_two_lines(result_text(record, row.separator)),
+              std::string(row.line1) + "\r\n" + row.line2)
         << row.why;
   }
 }
