@@ -95,6 +95,15 @@ TEST(Writer, FullDeviceIsReported) {
   EXPECT_EQ(result.err, "zirkona: Datei /dev/full kann nicht erstellt werden. No space left on device.\n");
 }
 
+TEST(Writer, StandardOutputIsWrittenNotReplaced) {
+  TempDir dir;
+  write_file(dir / "points.txt", read_file(source_dir() / "examples" / "triangle.txt"));
+  const auto result = run_zirkona({"points.txt", "/dev/stdout"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.out, kTriangleFile);
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"points.txt"});
+}
+
 TEST(Writer, CommaLocaleStillWritesFullStops) {
   TempDir dir;
   const std::string localedef = find_program("localedef");
