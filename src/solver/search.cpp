@@ -18,7 +18,8 @@ class RestartLog {
   // Records `pair`; false when it was met before or the log is full.
   bool record(PointPair pair) {
     for (int k = 0; k < count_; ++k) {
-      if (pairs_[static_cast<std::size_t>(k)].ia == pair.ia && pairs_[static_cast<std::size_t>(k)].ib == pair.ib) {
+      if (pairs_[static_cast<std::size_t>(k)].ia == pair.ia &&
+          pairs_[static_cast<std::size_t>(k)].ib == pair.ib) {
         return false;
       }
     }
@@ -59,32 +60,10 @@ bool contains_within(std::span<const TRealPoint> points, const TCircle& circle, 
 }  // namespace
 
 std::int64_t containsall(std::span<const TRealPoint> points, const TCircle& circle) {
-  const auto n = static_cast<std::int32_t>(points.size());
-  for (std::int32_t i = 0; i < n; ++i) {
-    const double d = to_double(distance(points[static_cast<std::size_t>(i)], circle.center));
-    const Extended limit = Extended{circle.radius} + kContainmentTolerance;
-    if (limit < d) return i;
-  }
-  return -1;
+  return build_scans().containsall(points, circle);
 }
 
-PointPair farthest_pair(std::span<const TRealPoint> points) {
-  const auto n = static_cast<std::int32_t>(points.size());
-  double dlargest = 0;
-  PointPair pair;
-  for (std::int32_t i = 0; i <= n - 2; ++i) {
-    for (std::int32_t j = i + 1; j <= n - 1; ++j) {
-      const double d =
-          to_double(distance(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(j)]));
-      // Strict: of pairs at the same double distance the first one stays.
-      if (d > dlargest) {
-        dlargest = d;
-        pair = PointPair{i, j};
-      }
-    }
-  }
-  return pair;
-}
+PointPair farthest_pair(std::span<const TRealPoint> points) { return build_scans().farthest_pair(points); }
 
 std::int64_t farthest_vertex(std::span<const TRealPoint> points, std::int64_t iout, Triangle triangle) {
   const auto at = [points](std::int64_t index) { return points[static_cast<std::size_t>(index)]; };
@@ -101,8 +80,8 @@ std::int64_t farthest_vertex(std::span<const TRealPoint> points, std::int64_t io
   return ifar;
 }
 
-int replace_vertex(std::span<const TRealPoint> points, const TRealLine& line, std::int64_t iout, std::int64_t ifar,
-                   Triangle& triangle) {
+int replace_vertex(std::span<const TRealPoint> points, const TRealLine& line, std::int64_t iout,
+                   std::int64_t ifar, Triangle& triangle) {
   const auto at = [points](std::int64_t index) { return points[static_cast<std::size_t>(index)]; };
   // The index tests come first and skip their side test; a zero side product, -0 included,
   // satisfies no rule.
@@ -122,6 +101,11 @@ int replace_vertex(std::span<const TRealPoint> points, const TRealLine& line, st
 }
 
 SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result, SearchObserver* observer) {
+  return drawshape(points, result, build_scans(), observer);
+}
+
+SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result, const Scans& scans,
+                        SearchObserver* observer) {
   const auto nbrpoints = static_cast<std::int64_t>(points.size());
   const auto at = [points](std::int64_t index) { return points[static_cast<std::size_t>(index)]; };
 
@@ -129,7 +113,7 @@ SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result
   if (nbrpoints < 3) return SearchOutcome{SearchEnd::TooFewPoints, {}};
 
   // Start from the farthest pair.
-  const PointPair start = farthest_pair(points);
+  const PointPair start = scans.farthest_pair(points);
   std::int64_t ia = start.ia;
   std::int64_t ib = start.ib;
   std::int64_t ic = -1;
@@ -152,7 +136,7 @@ SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result
     if (observer != nullptr) observer->restarted(restarts.count(), PointPair{ia, ib}, current);
 
     // Done when it holds every point; otherwise the first point outside completes the triangle.
-    ic = containsall(points, current);
+    ic = scans.containsall(points, current);
     if (ic == -1) {
       found = true;
       break;
@@ -170,7 +154,7 @@ SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result
       // A failure leaves the centre with radius 0; the iteration goes on with that circle.
       circumcircle(at(ia), at(ib), at(ic), current, result.resulttriangle);
       step.circle = current;
-      const std::int64_t iout = containsall(points, current);
+      const std::int64_t iout = scans.containsall(points, current);
       step.iout = iout;
       if (iout == -1) {
         found = true;

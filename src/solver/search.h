@@ -7,12 +7,11 @@
 #include <string>
 
 #include "platform/floating.h"
+#include "solver/scans.h"
 #include "types.h"
 
 namespace zirkona {
 
-// The extended value nearest to 1e-6 (3.6e-26 above it), never rounded to double.
-inline constexpr Extended kContainmentTolerance = 0x8.637BD05AF6C69B6p-23L;
 // Iterations of one restart.
 inline constexpr std::int64_t kIterationLimit = 3500;
 // Restarts of one search before it is stopped as a cycle (a repeated start pair stops it sooner).
@@ -26,16 +25,11 @@ inline constexpr const char* kCycledMessage =
 inline constexpr Extended kCycleTolerance = 1e-9L;
 
 // The index of the first point that lies outside `circle` by more than the tolerance, or -1.
-// The distance is rounded to double before the comparison; the limit is not.
+// The distance is rounded to double before the comparison; the limit is not. The build's scan.
 std::int64_t containsall(std::span<const TRealPoint> points, const TCircle& circle);
 
-struct PointPair {
-  std::int64_t ia = 0;
-  std::int64_t ib = 0;
-};
-
 // The first pair in scan order (by i, then j > i) at the largest distance rounded to double;
-// (0, 0) when all points coincide.
+// (0, 0) when all points coincide. The build's scan.
 PointPair farthest_pair(std::span<const TRealPoint> points);
 
 // A triangle of the search by point indexes, in its order.
@@ -54,8 +48,8 @@ std::int64_t farthest_vertex(std::span<const TRealPoint> points, std::int64_t io
 // strictly across `line` from points[iout], as (ia, iout, ifar); 2 keeps ib, found across, as
 // (iout, ib, ifar); 3 otherwise keeps ic, as (iout, ifar, ic). A rule whose vertex is `ifar` is
 // skipped.
-int replace_vertex(std::span<const TRealPoint> points, const TRealLine& line, std::int64_t iout, std::int64_t ifar,
-                   Triangle& triangle);
+int replace_vertex(std::span<const TRealPoint> points, const TRealLine& line, std::int64_t iout,
+                   std::int64_t ifar, Triangle& triangle);
 
 enum class SearchEnd {
   TooFewPoints,  // fewer than three points: nothing written
@@ -78,13 +72,13 @@ class SearchError : public std::runtime_error {
 
 // What one iteration of the search did, for tests and diagnostics.
 struct SearchStep {
-  int restart = 0;               // counted from 1
-  std::int64_t iteration = 0;    // counted from 1 within the restart
+  int restart = 0;                      // counted from 1
+  std::int64_t iteration = 0;           // counted from 1 within the restart
   std::int64_t ia = 0, ib = 0, ic = 0;  // the triangle the iteration built its circle through
-  TCircle circle;                // the circle it built
-  std::int64_t iout = -1;        // the first point outside it, -1 when none
-  std::int64_t ifar = -1;        // the vertex farthest from it, -1 when none
-  int rule = 0;                  // the replacement rule applied, 1 to 3; 0 when none
+  TCircle circle;                       // the circle it built
+  std::int64_t iout = -1;               // the first point outside it, -1 when none
+  std::int64_t ifar = -1;               // the vertex farthest from it, -1 when none
+  int rule = 0;                         // the replacement rule applied, 1 to 3; 0 when none
 };
 
 class SearchObserver {
@@ -96,8 +90,11 @@ class SearchObserver {
 };
 
 // Searches the smallest enclosing circle of `points` and leaves it in `result`. Floating-point
-// errors are thrown as FloatError, a search that cannot end as SearchError.
+// errors are thrown as FloatError, a search that cannot end as SearchError. With the build's scans.
 SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result,
+                        SearchObserver* observer = nullptr);
+// The same with the given scans, which every choice must leave without effect on the result.
+SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result, const Scans& scans,
                         SearchObserver* observer = nullptr);
 
 }  // namespace zirkona

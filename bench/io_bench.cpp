@@ -1,0 +1,58 @@
+// The input and output steps around the search: decoding and parsing a full point file of 3500
+// lines, and the text of a result.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/point_sets.h"
+#include "input/parser.h"
+#include "input/reader.h"
+#include "output/result_text.h"
+
+namespace zirkona::bench {
+namespace {
+
+const std::string& full_file() {
+  static const std::string text = point_file(make_points(Shape::Uniform, 3500));
+  return text;
+}
+
+void BM_DecodeLines3500(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(decode_lines(full_file()));
+}
+BENCHMARK(BM_DecodeLines3500);
+
+// Each run parses a fresh copy of the lines, since the parser removes blank lines in place.
+void BM_ParsePoints3500(benchmark::State& state) {
+  const std::vector<std::string> lines = decode_lines(full_file()).lines;
+  for (auto _ : state) {
+    std::vector<std::string> copy = lines;
+    std::vector<TRealPoint> points;
+    std::int64_t nbrpoints = 0;
+    std::string errmsg;
+    benchmark::DoNotOptimize(parse_points(copy, points, nbrpoints, errmsg));
+  }
+}
+BENCHMARK(BM_ParsePoints3500);
+
+void BM_CopyLines3500(benchmark::State& state) {
+  const std::vector<std::string> lines = decode_lines(full_file()).lines;
+  for (auto _ : state) {
+    std::vector<std::string> copy = lines;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_CopyLines3500);
+
+void BM_ResultText(benchmark::State& state) {
+  ResultRecord record;
+  record.resultcircle = TCircle{{498.2507165383, 501.90213}, 706.5071234};
+  record.resulttriangle = TTriangle{{{0.123, 999.87}, {999.5, 0.25}, {1.5e17, -2.25}}};
+  record.resultcount = 3500;
+  for (auto _ : state) benchmark::DoNotOptimize(result_text(record, U'.'));
+}
+BENCHMARK(BM_ResultText);
+
+}  // namespace
+}  // namespace zirkona::bench

@@ -1,0 +1,458 @@
+// The fast scans against the plain ones on a generated corpus: the same pair, the same first
+// outside point, the same search result bit for bit, and the same floating-point error at the same
+// point, for ties, duplicates, collinear sets, huge, tiny and mixed magnitudes.
+#include "solver/scans.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "solver/geometry.h"
+#include "solver/search.h"
+
+namespace zirkona {
+namespace {
+
+using Kind = FloatError::Kind;
+
+// A small deterministic generator (splitmix64), so the corpus is the same everywhere.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  // In [0, 1).
+  double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }
+  // In [-1, 1).
+  double signed_unit() { return 2 * unit() - 1; }
+  int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+  template <class T>
+  const T& pick(const std::vector<T>& values) {
+    return values[static_cast<std::size_t>(below(static_cast<int>(values.size())))];
+  }
+  template <class T>
+  void shuffle(std::vector<T>& values) {
+    for (std::size_t k = values.size(); k > 1; --k)
+      std::swap(values[k - 1], values[static_cast<std::size_t>(below(static_cast<int>(k)))]);
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+struct PointSet {
+  std::string name;
+  std::vector<TRealPoint> points;
+};
+
+constexpr double kMax = std::numeric_limits<double>::max();
+constexpr double kTiny = std::numeric_limits<double>::denorm_min();
+
+// The integer points of the circle x^2 + y^2 = r^2.
+std::vector<TRealPoint> lattice_circle(int r) {
+  std::vector<TRealPoint> points;
+  for (int x = -r; x <= r; ++x) {
+    for (int y = -r; y <= r; ++y) {
+      if (x * x + y * y == r * r) points.push_back({static_cast<double>(x), static_cast<double>(y)});
+    }
+  }
+  return points;
+}
+
+// `v` moved by `ulps` units in the last place.
+double ulps_away(double v, int ulps) {
+  for (; ulps > 0; --ulps) v = std::nextafter(v, kMax);
+  for (; ulps < 0; ++ulps) v = std::nextafter(v, -kMax);
+  return v;
+}
+
+// Moved by up to three units in the last place, so that distances differ in their last bits.
+double nudged(double v, Random& random) { return ulps_away(v, random.below(7) - 3); }
+
+std::vector<PointSet> corpus() {
+  std::vector<PointSet> sets;
+  Random random(20240611);
+  const auto add = [&](std::string name, std::vector<TRealPoint> points) {
+    sets.push_back(PointSet{std::move(name), std::move(points)});
+  };
+  const auto small_count = [&] { return 2 + random.below(45); };
+
+  // Uniform squares at every scale, the fast path's limits of 2^500 and an extent of 2^-400
+  // included, some far from the origin.
+  const std::vector<double> scales = {1,       1000,   1e-3,   0x1p40, 1e150, 0x1p499,
+                                      0x1p501, 1e-150, 1e-160, 1e-300, 1e300, kMax};
+  for (const double scale : scales) {
+    for (int k = 0; k < 60; ++k) {
+      std::vector<TRealPoint> points;
+      const int n = k < 50 ? small_count() : 100 + random.below(300);
+      for (int i = 0; i < n; ++i)
+        points.push_back({scale * random.signed_unit(), scale * random.signed_unit()});
+      add("uniform scale " + std::to_string(scale), points);
+    }
+  }
+  for (const double offset : {1e6, 1e15, -0x1p500}) {
+    for (const double extent : {1.0, 0x1p-400, 0x1p-401, 1e-9}) {
+      for (int k = 0; k < 10; ++k) {
+        std::vector<TRealPoint> points;
+        for (int i = small_count(); i > 0; --i)
+          points.push_back({offset + extent * random.unit(), extent * random.unit()});
+        add("offset " + std::to_string(offset) + " extent " + std::to_string(extent), points);
+      }
+    }
+  }
+
+  // Small integer grids: duplicates and equal distances everywhere.
+  for (const int side : {2, 3, 5, 10}) {
+    for (int k = 0; k < 150; ++k) {
+      std::vector<TRealPoint> points;
+      for (int i = small_count(); i > 0; --i) {
+        points.push_back({static_cast<double>(random.below(side)), static_cast<double>(random.below(side))});
+      }
+      add("grid " + std::to_string(side), points);
+    }
+  }
+
+  // Lattice points on circles x^2 + y^2 = 25 k^2, moved and scaled exactly, with duplicates and
+  // points inside.
+  for (int k = 1; k <= 6; ++k) {
+    for (int variant = 0; variant < 40; ++variant) {
+      std::vector<TRealPoint> points = lattice_circle(5 * k);
+      const double shift_x = random.below(3) == 0 ? 0 : random.below(2001) - 1000;
+      const double shift_y = random.below(3) == 0 ? 0 : random.below(2001) - 1000;
+      const double scale =
+          random.pick(std::vector<double>{1, 1, 0x1p-20, 0x1p30, 0x1p-1000, 0x1p450, 0x1p520});
+      for (int extra = random.below(4); extra > 0; --extra) points.push_back(random.pick(points));
+      for (int extra = random.below(4); extra > 0; --extra) {
+        points.push_back(
+            {static_cast<double>(random.below(5 * k) - 2 * k), static_cast<double>(random.below(3 * k))});
+      }
+      for (TRealPoint& p : points) p = {(p.x + shift_x) * scale, (p.y + shift_y) * scale};
+      random.shuffle(points);
+      add("lattice circle " + std::to_string(5 * k), points);
+    }
+  }
+
+  // Squares and rectangles with points inside and repeated corners.
+  for (int k = 0; k < 200; ++k) {
+    const double w = 1 + random.below(8);
+    const double h = k % 2 == 0 ? w : 1 + random.below(8);
+    const double scale = random.pick(std::vector<double>{1, 1e-300, 1e150, 0x1p-1070});
+    std::vector<TRealPoint> points = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    for (int extra = random.below(6); extra > 0; --extra) points.push_back(random.pick(points));
+    for (int extra = random.below(6); extra > 0; --extra)
+      points.push_back({w * random.unit(), h * random.unit()});
+    for (TRealPoint& p : points) p = {p.x * scale, p.y * scale};
+    random.shuffle(points);
+    add("rectangle", points);
+  }
+
+  // All points equal, with signed zeros.
+  for (const TRealPoint p :
+       {TRealPoint{0, 0}, TRealPoint{1, 1}, TRealPoint{1e300, -1e300}, TRealPoint{kTiny, 0}}) {
+    for (int n = 1; n <= 12; ++n) add("all equal", std::vector<TRealPoint>(static_cast<std::size_t>(n), p));
+  }
+  for (int k = 0; k < 20; ++k) {
+    std::vector<TRealPoint> points;
+    for (int i = small_count(); i > 0; --i)
+      points.push_back({random.below(2) == 0 ? 0.0 : -0.0, random.below(2) == 0 ? 0.0 : -0.0});
+    add("signed zeros", points);
+  }
+
+  // Collinear points, in order and shuffled.
+  for (int k = 0; k < 150; ++k) {
+    const double scale = random.pick(std::vector<double>{1, 1e-5, 1e12, 1e200, 1e-200});
+    const double ax = random.below(21) - 10;
+    const double ay = random.below(21) - 10;
+    const double dx = random.below(7) - 3;
+    const double dy = random.below(7) - 3;
+    std::vector<TRealPoint> points;
+    for (int i = small_count(); i > 0; --i) {
+      const double t = random.below(30);
+      points.push_back({(ax + t * dx) * scale, (ay + t * dy) * scale});
+    }
+    if (k % 2 == 0) random.shuffle(points);
+    add("collinear", points);
+  }
+
+  // Subnormal coordinates, alone and with the smallest normal numbers.
+  for (int k = 0; k < 150; ++k) {
+    std::vector<TRealPoint> points;
+    const double unit = k % 3 == 0 ? 0x1p-1022 : kTiny;
+    for (int i = small_count(); i > 0; --i) {
+      points.push_back({(random.below(33) - 16) * unit, (random.below(33) - 16) * kTiny});
+    }
+    add("subnormal", points);
+  }
+
+  // Mixed magnitudes in one set.
+  const std::vector<double> magnitudes = {0, 1e-300, kTiny, 1, 1e10, 0x1p500, 0x1p501, 1e150, 1e300, kMax};
+  for (int k = 0; k < 300; ++k) {
+    std::vector<TRealPoint> points;
+    for (int i = small_count(); i > 0; --i) {
+      const double sx = random.below(2) == 0 ? 1 : -1;
+      const double sy = random.below(2) == 0 ? 1 : -1;
+      points.push_back({sx * random.pick(magnitudes) * (1 + random.unit()), sy * random.pick(magnitudes)});
+    }
+    add("mixed magnitudes", points);
+  }
+
+  // Near ties: points on a circle moved by units in the last place, and pairs whose extended
+  // distances differ but round to the same double.
+  for (int k = 0; k < 200; ++k) {
+    // Radii of 1e-155 and 1e-160 have squares that lose bits as subnormals.
+    const double r = random.pick(std::vector<double>{1, 1000, 1e8, 1e11, 1e-8, 1e-155, 1e-160});
+    std::vector<TRealPoint> points;
+    const int n = small_count();
+    for (int i = 0; i < n; ++i) {
+      const double angle = 6.283185307179586 * (k % 2 == 0 ? random.unit() : static_cast<double>(i) / n);
+      points.push_back({nudged(r * std::cos(angle), random), nudged(r * std::sin(angle), random)});
+    }
+    add("nudged circle", points);
+  }
+  for (int k = 0; k < 100; ++k) {
+    std::vector<TRealPoint> points = {{0, 0}, {1, 0}};
+    for (int extra = 1 + random.below(6); extra > 0; --extra) {
+      points.push_back({1, random.pick(std::vector<double>{1e-9, 2e-9, 1e-10, 1e-8, 0})});
+      points.push_back({0, -random.pick(std::vector<double>{1e-9, 3e-9, 0})});
+    }
+    random.shuffle(points);
+    add("ties after rounding", points);
+  }
+
+  // Clusters of repeated points: many pairs at the largest distance.
+  for (int k = 0; k < 60; ++k) {
+    const std::vector<TRealPoint> corners = {{0, 0}, {8, 0}, {4, 7}};
+    std::vector<TRealPoint> points;
+    const int clusters = 2 + k % 2;
+    for (int i = 3 + random.below(60); i > 0; --i)
+      points.push_back(corners[static_cast<std::size_t>(random.below(clusters))]);
+    add("repeated clusters", points);
+  }
+  return sets;
+}
+
+// Full-size sets: the pruning at work, and the blocks of the scans filled.
+std::vector<PointSet> large_sets() {
+  std::vector<PointSet> sets;
+  Random random(7);
+  const int n = 3500;
+  std::vector<TRealPoint> uniform, circle, grid, clusters, far;
+  for (int i = 0; i < n; ++i) {
+    uniform.push_back({1000 * random.unit(), 1000 * random.unit()});
+    const double angle = 6.283185307179586 * i / n;
+    circle.push_back({500 + 500 * std::cos(angle), 500 + 500 * std::sin(angle)});
+    grid.push_back({static_cast<double>(i % 59), static_cast<double>(i / 59)});
+    clusters.push_back(i % 2 == 0 ? TRealPoint{1, 2} : TRealPoint{7, 10});
+    far.push_back({1e9 + random.unit(), -1e9 + random.unit()});
+  }
+  random.shuffle(circle);
+  sets.push_back({"uniform 3500", uniform});
+  sets.push_back({"circle 3500", circle});
+  sets.push_back({"grid 3500", grid});
+  sets.push_back({"two repeated points 3500", clusters});
+  sets.push_back({"far from the origin 3500", far});
+  return sets;
+}
+
+// A scan's value, or the kind of the error it raised.
+template <class T>
+struct Outcome {
+  std::optional<T> value;
+  std::optional<Kind> error;
+};
+
+template <class Scan>
+auto outcome_of(Scan&& scan) -> Outcome<decltype(scan())> {
+  try {
+    return {scan(), std::nullopt};
+  } catch (const FloatError& error) {
+    return {std::nullopt, error.kind()};
+  }
+}
+
+void expect_same_pair(const std::vector<TRealPoint>& points) {
+  const auto plain = outcome_of([&] { return plain_farthest_pair(points); });
+  const auto fast = outcome_of([&] { return fast_farthest_pair(points); });
+  ASSERT_EQ(fast.error, plain.error);
+  if (plain.value) {
+    EXPECT_EQ(fast.value->ia, plain.value->ia);
+    EXPECT_EQ(fast.value->ib, plain.value->ib);
+  }
+}
+
+void expect_same_outside_point(const std::vector<TRealPoint>& points, const TCircle& circle) {
+  const auto plain = outcome_of([&] { return plain_containsall(points, circle); });
+  const auto fast = outcome_of([&] { return fast_containsall(points, circle); });
+  EXPECT_EQ(fast.error, plain.error) << "circle (" << circle.center.x << ", " << circle.center.y << ") r "
+                                     << circle.radius;
+  EXPECT_EQ(fast.value, plain.value) << "circle (" << circle.center.x << ", " << circle.center.y << ") r "
+                                     << circle.radius;
+}
+
+// Every circle that a search hands to containsall.
+class CircleLog : public SearchObserver {
+ public:
+  void restarted(int, PointPair, const TCircle& circle) override { circles.push_back(circle); }
+  void iterated(const SearchStep& step) override { circles.push_back(step.circle); }
+  std::vector<TCircle> circles;
+};
+
+// Circles around the points: through a point, with that point just at the limit, a few units in
+// the last place either way, radius 0, radii at the fast path's limit of 2^500 and beyond.
+std::vector<TCircle> probe_circles(const std::vector<TRealPoint>& points, Random& random) {
+  std::vector<TCircle> circles;
+  if (points.empty()) return {TCircle{{0, 0}, 1}};
+  for (int k = 0; k < 4; ++k) {
+    const TRealPoint a = random.pick(points);
+    const TRealPoint b = random.pick(points);
+    const TRealPoint centre = k % 2 == 0 ? a : TRealPoint{a.x / 2 + b.x / 2, a.y / 2 + b.y / 2};
+    const Extended exact = distance(b, centre);
+    if (std::isinf(static_cast<double>(exact))) continue;
+    const double through = static_cast<double>(exact);
+    const double at_limit = static_cast<double>(exact - kContainmentTolerance);
+    for (const double radius : {through, at_limit}) {
+      for (int ulps = -2; ulps <= 2; ++ulps)
+        circles.push_back({centre, std::max(0.0, ulps_away(radius, ulps))});
+    }
+    for (const double radius : {0.0, 0x1p500, std::nextafter(0x1p500, kMax), 1e300})
+      circles.push_back({centre, radius});
+  }
+  return circles;
+}
+
+// What a search left: how it ended and the record, every double by its bits.
+struct SearchResult {
+  std::string end;
+  std::vector<std::uint64_t> record;
+};
+
+SearchResult search_with(const std::vector<TRealPoint>& points, const Scans& scans) {
+  ResultRecord record;
+  record.resultcircle = TCircle{{-7, -8}, 9};
+  SearchResult result;
+  try {
+    const SearchOutcome outcome = drawshape(points, record, scans);
+    result.end = std::to_string(static_cast<int>(outcome.end)) + " " + outcome.message;
+  } catch (const FloatError& error) {
+    result.end = "float error " + std::to_string(static_cast<int>(error.kind()));
+  } catch (const SearchError& error) {
+    result.end = std::string("search error ") + error.what();
+  }
+  const auto bits = [&](double v) { result.record.push_back(std::bit_cast<std::uint64_t>(v)); };
+  bits(record.resultcircle.center.x);
+  bits(record.resultcircle.center.y);
+  bits(record.resultcircle.radius);
+  for (const TRealPoint& p : record.resulttriangle) {
+    bits(p.x);
+    bits(p.y);
+  }
+  result.record.push_back(static_cast<std::uint64_t>(record.resultcount));
+  return result;
+}
+
+void expect_same_search(const std::vector<TRealPoint>& points) {
+  const SearchResult plain = search_with(points, kPlainScans);
+  const SearchResult fast = search_with(points, kFastScans);
+  EXPECT_EQ(fast.end, plain.end);
+  EXPECT_EQ(fast.record, plain.record);
+}
+
+TEST(FastScans, FindTheSamePairAsThePlainScan) {
+  for (const PointSet& set : corpus()) {
+    SCOPED_TRACE(set.name + ", " + std::to_string(set.points.size()) + " points");
+    expect_same_pair(set.points);
+  }
+  for (const PointSet& set : large_sets()) {
+    SCOPED_TRACE(set.name);
+    expect_same_pair(set.points);
+  }
+}
+
+TEST(FastScans, FindTheSameFirstOutsidePointAsThePlainLoop) {
+  Random random(99);
+  for (const PointSet& set : corpus()) {
+    SCOPED_TRACE(set.name + ", " + std::to_string(set.points.size()) + " points");
+    for (const TCircle& circle : probe_circles(set.points, random))
+      expect_same_outside_point(set.points, circle);
+  }
+}
+
+TEST(FastScans, FindTheSameFirstOutsidePointOnEveryCircleOfASearch) {
+  std::vector<PointSet> sets = corpus();
+  for (PointSet& set : large_sets()) sets.push_back(std::move(set));
+  for (const PointSet& set : sets) {
+    SCOPED_TRACE(set.name + ", " + std::to_string(set.points.size()) + " points");
+    CircleLog log;
+    ResultRecord record;
+    try {
+      drawshape(set.points, record, kPlainScans, &log);
+    } catch (const std::exception&) {
+      // The circles up to the failure are still worth comparing.
+    }
+    for (const TCircle& circle : log.circles) expect_same_outside_point(set.points, circle);
+  }
+}
+
+TEST(FastScans, LeaveTheSameSearchResultBitForBit) {
+  std::vector<PointSet> sets = corpus();
+  for (PointSet& set : large_sets()) sets.push_back(std::move(set));
+  for (const PointSet& set : sets) {
+    SCOPED_TRACE(set.name + ", " + std::to_string(set.points.size()) + " points");
+    expect_same_search(set.points);
+  }
+}
+
+// Hand-made cases where a wrong shortcut would show.
+TEST(FastScans, AgreeOnTheEdgesOfTheirShortcuts) {
+  struct Case {
+    const char* name;
+    std::vector<TRealPoint> points;
+  };
+  const Case kCases[] = {
+      {"no points", {}},
+      {"one point", {{3, 4}}},
+      // A pair whose double distance overflows, late in scan order.
+      {"an overflow at the last pair", {{0, 0}, {1, 1}, {-1e308, 0}, {1e308, 0}}},
+      {"an overflow by the diagonal only", {{-1e308, -1e308}, {1e308, 1e308}, {0, 0}}},
+      {"the largest distance just below the overflow", {{-kMax / 2, 0}, {kMax / 2, 0}, {0, 1}}},
+      // Distances equal as doubles, longer in extended, and the longer one later in scan order.
+      {"longer extended distance later", {{0, 0}, {1, 0}, {1, 1e-9}, {0, 1e-9}}},
+      {"subnormal extent", {{0, 0}, {kTiny, 0}, {0, 2 * kTiny}}},
+      {"a tiny extent at magnitude 1", {{1, 0}, {1, 1e-300}, {1, 2e-300}}},
+      {"every pair in one block tail",
+       {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 0}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    expect_same_pair(c.points);
+    Random random(1);
+    for (const TCircle& circle : probe_circles(c.points, random)) expect_same_outside_point(c.points, circle);
+    expect_same_search(c.points);
+  }
+}
+
+TEST(FastScans, ThrowTheSameOverflowAsThePlainScans) {
+  const std::vector<TRealPoint> points = {{0, 0}, {1, 1}, {1.5e308, 1.5e308}};
+  EXPECT_EQ(outcome_of([&] { return fast_farthest_pair(points); }).error, Kind::Overflow);
+  EXPECT_EQ(outcome_of([&] { return fast_containsall(points, TCircle{{0, 0}, 2}); }).error, Kind::Overflow);
+  // The first point lies outside before the overflowing one is reached.
+  EXPECT_EQ(outcome_of([&] { return fast_containsall(points, TCircle{{0, 0}, 0.5}); }).value, 1);
+}
+
+TEST(BuildScans, AreTheOnesTheBuildChose) {
+  EXPECT_EQ(&build_scans(), ZIRKONA_PLAIN_SCANS ? &kPlainScans : &kFastScans);
+}
+
+}  // namespace
+}  // namespace zirkona
