@@ -1,0 +1,377 @@
+#include "invariants.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "input/parser.h"
+#include "input/reader.h"
+#include "main/form.h"
+#include "main/main_unit.h"
+#include "platform/application.h"
+#include "platform/floating.h"
+#include "platform/platform.h"
+#include "platform/text_rules.h"
+#include "solver/search.h"
+#include "support/fake_platform.h"
+#include "types.h"
+
+namespace zirkona::fuzzing {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Serving the bytes.
+
+// The read sizes of load_lines that the low four bits of the first byte choose: one byte at a time,
+// sizes that split the three bytes of a mark or a UTF-8 sequence, and the program's own size.
+constexpr std::size_t kChunkSizes[16] = {1, 2, 3, 4, 5, 7, 8, 16, 31, 64, 100, 256, 1000, 4096, 65536, 6};
+
+// A file served in pieces of pseudo-random size up to `max_piece` (all that is asked for when 0),
+// the way a pipe or a slow disk hands out less than a read asked for.
+class VaryingSource final : public ByteSource {
+ public:
+  VaryingSource(std::string_view bytes, std::size_t max_piece, std::uint32_t seed)
+      : bytes_(bytes), max_piece_(max_piece), state_(seed | 1u) {}
+
+  std::size_t read(char* buffer, std::size_t size) override {
+    std::size_t n = std::min(size, bytes_.size() - position_);
+    if (max_piece_ != 0) n = std::min(n, 1 + next() % max_piece_);
+    bytes_.copy(buffer, n, position_);
+    position_ += n;
+    return n;
+  }
+
+ private:
+  std::uint32_t next() {  // xorshift32: any spread of sizes will do, as long as it repeats
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+  }
+
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+  std::size_t max_piece_;
+  std::uint32_t state_;
+};
+
+std::string describe(const LoadedLines& loaded) {
+  return std::to_string(loaded.lines.size()) + " lines, capped " + (loaded.capped ? "yes" : "no") +
+         ", NUL line " + std::to_string(loaded.nul_line);
+}
+
+// The first difference between two loads, or empty.
+std::string difference(const LoadedLines& streamed, const LoadedLines& whole) {
+  if (streamed.capped != whole.capped || streamed.nul_line != whole.nul_line ||
+      streamed.lines.size() != whole.lines.size()) {
+    return "streamed " + describe(streamed) + "; whole " + describe(whole);
+  }
+  for (std::size_t i = 0; i < whole.lines.size(); ++i) {
+    if (streamed.lines[i] != whole.lines[i]) {
+      return "line " + std::to_string(i + 1) + " streamed as '" + streamed.lines[i] + "', whole as '" +
+             whole.lines[i] + "'";
+    }
+  }
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The parser's lines and messages.
+
+bool is_blank_line(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+bool is_digits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A line number as the messages write it: decimal, no leading zero.
+bool is_count(std::string_view text) { return is_digits(text) && (text == "0" || text.front() != '0'); }
+
+constexpr std::string_view kCorrectAndTryAgain = "\rCorrect and try again";
+
+// The line number that a rejection message names, or -1 when `message` has none of the three forms.
+std::int64_t rejected_line(std::string_view message) {
+  if (!message.ends_with(kCorrectAndTryAgain)) return -1;
+  std::string_view number;
+  if (message.starts_with("Invalid character ")) {
+    // The character itself is one to three bytes of UTF-8 and is followed by the number.
+    const auto at = message.find(" in line ", 19);
+    if (at == std::string_view::npos || at > 21) return -1;
+    number = message.substr(at + 9);
+    number = number.substr(0, number.find('\r'));
+    // The scanned line between the two CRs, then the closing line.
+    if (message.find('\r', at) + 1 > message.size() - kCorrectAndTryAgain.size()) return -1;
+  } else if (message.starts_with("X value '") || message.starts_with("Y value '")) {
+    const auto at = message.find("' in line ");
+    if (at == std::string_view::npos) return -1;
+    number = message.substr(at + 10);
+    const auto end = number.find(" not a valid real number.\r");
+    if (end == std::string_view::npos ||
+        number.substr(end) != " not a valid real number.\rCorrect and try again") {
+      return -1;
+    }
+    number = number.substr(0, end);
+  } else {
+    return -1;
+  }
+  if (!is_count(number) || number.size() > 4) return -1;
+  return std::stoll(std::string(number));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The result file's number formats.
+
+// The digits of `text` from the first non-zero one on.
+std::string_view significant(std::string_view digits) {
+  const auto first = digits.find_first_not_of('0');
+  return first == std::string_view::npos ? std::string_view{} : digits.substr(first);
+}
+
+// -12.345, 0.500: at most 17 digits before the point, no leading zero, exactly three decimals,
+// at most 17 significant digits (later ones are zeros), never a negative zero.
+bool is_fixed_number(std::string_view text) {
+  const bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
+  const auto point = text.find('.');
+  if (point == std::string_view::npos) return false;
+  const std::string_view integer = text.substr(0, point);
+  const std::string_view decimals = text.substr(point + 1);
+  if (!is_digits(integer) || !is_digits(decimals) || decimals.size() != 3) return false;
+  if (integer.size() > 17 || (integer.size() > 1 && integer.front() == '0')) return false;
+  const std::string digits = std::string(integer) + std::string(decimals);
+  const std::string_view kept = significant(digits);
+  if (negative && kept.empty()) return false;
+  return kept.size() <= 17 || significant(kept.substr(17)).empty();
+}
+
+// 1E017, -1.2345678901234568E017: a leading digit 1 to 9, optional further digits without a
+// trailing zero, at most 17 in all, and an exponent of at least three digits from 17 on.
+bool is_exponent_number(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  const auto e = text.find('E');
+  if (e == std::string_view::npos) return false;
+  std::string_view mantissa = text.substr(0, e);
+  const std::string_view exponent = text.substr(e + 1);
+  if (mantissa.empty() || mantissa.front() < '1' || mantissa.front() > '9') return false;
+  std::size_t digit_count = 1;
+  if (mantissa.size() > 1) {
+    if (mantissa[1] != '.') return false;
+    const std::string_view rest = mantissa.substr(2);
+    if (!is_digits(rest) || rest.back() == '0') return false;
+    digit_count += rest.size();
+  }
+  if (digit_count > 17 || !is_digits(exponent) || exponent.size() < 3) return false;
+  if (exponent.size() > 3 && exponent.front() == '0') return false;
+  return exponent.size() > 3 || std::stoi(std::string(exponent)) >= 17;
+}
+
+bool is_result_number(std::string_view text) {
+  return is_fixed_number(text) || is_exponent_number(text) || text == "INF" || text == "-INF" ||
+         text == "NAN";
+}
+
+// The ten lines of a result file, or a description of what is wrong with it.
+std::string result_file_violation(const std::string& file, std::vector<std::string>& lines) {
+  std::size_t position = 0;
+  while (position < file.size()) {
+    const auto end = file.find("\r\n", position);
+    if (end == std::string::npos) return "the result file ends without CR LF";
+    lines.push_back(file.substr(position, end - position));
+    position = end + 2;
+  }
+  if (lines.size() != 10) return "the result file has " + std::to_string(lines.size()) + " lines";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const bool valid = i == 3 ? is_count(line) : is_result_number(line);
+    if (!valid) return "result line " + std::to_string(i + 1) + " reads '" + line + "'";
+  }
+  if (lines[2].starts_with('-')) return "the radius is negative: " + lines[2];
+  return {};
+}
+
+const std::string kZeroFile =
+    "0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n";
+const std::string kOldResult = "the result of an earlier run\r\n";
+
+// What a whole run may tell in a message box, in the order in which it may tell it.
+enum class Told { Nul, Cap, Rejection, Cycled, Other };
+
+Told classify(const std::string& message) {
+  if (message == line_cap_message()) return Told::Cap;
+  if (message == kCycledMessage) return Told::Cycled;
+  if (rejected_line(message) > 0) return Told::Rejection;
+  constexpr std::string_view kNulStart = "NUL character in line ";
+  constexpr std::string_view kNulEnd = " ends the text; the rest of the file is not read.";
+  if (message.starts_with(kNulStart) && message.ends_with(kNulEnd)) {
+    const std::string_view number = std::string_view(message).substr(
+        kNulStart.size(), message.size() - kNulStart.size() - kNulEnd.size());
+    if (is_count(number) && number.size() <= 4 && std::stoll(std::string(number)) >= 1 &&
+        std::stoll(std::string(number)) <= kMaxLines + 1) {
+      return Told::Nul;
+    }
+  }
+  return Told::Other;
+}
+
+// The texts that the error box may show after a run on a file that exists: the floating-point
+// errors and memory from the parser and the search, and the search that cannot end.
+bool is_environment_error(const std::string& text) {
+  for (const char* message :
+       {kOverflowMessage, kInvalidOperationMessage, kDivisionByZeroMessage, kOutOfMemoryMessage,
+        "The search repeats itself and ends with no circle that contains every point"}) {
+    if (text == error_box_text(message)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string input_path_violation(std::string_view data) {
+  // 1. How the bytes are served.
+  const unsigned char options = data.empty() ? 0 : static_cast<unsigned char>(data.front());
+  const std::string_view bytes = data.empty() ? data : data.substr(1);
+  const std::size_t chunk_size = kChunkSizes[options & 0x0F];
+  const std::size_t max_piece = options >> 4 == 0 ? 0 : std::size_t{1} << ((options >> 4) - 1) % 12;
+
+  // 2. The streamed load and the whole-file decode agree, and keep the line rules.
+  VaryingSource source(bytes, max_piece, static_cast<std::uint32_t>(bytes.size()) * 2654435761u + options);
+  LoadedLines loaded = load_lines(source, chunk_size);
+  const LoadedLines whole = decode_lines(bytes);
+  if (std::string diff = difference(loaded, whole); !diff.empty()) {
+    return "chunk " + std::to_string(chunk_size) + ", pieces up to " + std::to_string(max_piece) + ": " +
+           diff;
+  }
+  if (static_cast<std::int64_t>(loaded.lines.size()) > kMaxLines) return "more lines than the cap";
+  if (loaded.capped && static_cast<std::int64_t>(loaded.lines.size()) != kMaxLines)
+    return "capped short of the cap";
+  if (loaded.nul_line < 0 || loaded.nul_line > kMaxLines + 1)
+    return "NUL line " + std::to_string(loaded.nul_line);
+  for (std::size_t i = 0; i < loaded.lines.size(); ++i) {
+    if (loaded.lines[i].find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      return "line " + std::to_string(i + 1) + " holds a line break or NUL";
+    }
+  }
+
+  // 3. No comma survives.
+  replace_commas(loaded.lines);
+  for (std::size_t i = 0; i < loaded.lines.size(); ++i) {
+    if (loaded.lines[i].find(',') != std::string::npos)
+      return "line " + std::to_string(i + 1) + " keeps a comma";
+  }
+
+  // 4. The parser: every non-blank line a point, or the first bad one named by its number.
+  const auto non_blank =
+      static_cast<std::int64_t>(std::count_if(loaded.lines.begin(), loaded.lines.end(),
+                                              [](const std::string& line) { return !is_blank_line(line); }));
+  std::vector<std::string> lines = loaded.lines;
+  std::vector<TRealPoint> points(25);
+  std::int64_t nbrpoints = -1;
+  const std::string untouched = "untouched";
+  std::string errmsg = untouched;
+  bool parsed = false;
+  try {
+    parsed = parse_points(lines, points, nbrpoints, errmsg);
+  } catch (const FloatError& error) {
+    // A coordinate beyond the double range; nothing else in the parser computes.
+    if (error.kind() != FloatError::Kind::Overflow) return std::string("the parser raised ") + error.what();
+    return {};
+  }
+  if (nbrpoints < 0 || nbrpoints > non_blank || points.size() < static_cast<std::size_t>(nbrpoints)) {
+    return "nbrpoints " + std::to_string(nbrpoints) + " of " + std::to_string(non_blank) + " non-blank lines";
+  }
+  for (std::int64_t i = 0; i < nbrpoints; ++i) {
+    const TRealPoint point = points[static_cast<std::size_t>(i)];
+    if (!std::isfinite(point.x) || !std::isfinite(point.y))
+      return "point " + std::to_string(i) + " is not finite";
+  }
+  if (parsed) {
+    if (errmsg != untouched) return "the parser succeeded and set a message: " + errmsg;
+    if (nbrpoints != non_blank)
+      return "parsed " + std::to_string(nbrpoints) + " of " + std::to_string(non_blank) + " lines";
+    if (static_cast<std::int64_t>(lines.size()) != nbrpoints) return "blank lines left in the list";
+    return {};
+  }
+  if (rejected_line(errmsg) != nbrpoints + 1) {
+    return "the message for line " + std::to_string(nbrpoints + 1) + " reads '" + errmsg + "'";
+  }
+  if (static_cast<std::int64_t>(lines.size()) <= nbrpoints) return "the rejected line left the list";
+  for (std::int64_t i = 0; i <= nbrpoints; ++i) {
+    if (is_blank_line(lines[static_cast<std::size_t>(i)]))
+      return "a blank line before the rejected one stayed";
+  }
+  return {};
+}
+
+std::string whole_run_violation(std::string_view data) {
+  // 1. The platform: read pieces and the decimal separator from the first byte, an old result.
+  const unsigned char options = data.empty() ? 0 : static_cast<unsigned char>(data.front());
+  const std::string input(data.empty() ? data : data.substr(1));
+  testing::FakePlatform platform;
+  platform.read_piece = options & 0x40 ? std::size_t{1} << (options & 0x0F) : 1 + (options & 0x3F);
+  platform.separator = options & 0x80 ? U',' : U'.';
+  platform.files["in.txt"] = input;
+  platform.files["out.txt"] = kOldResult;
+
+  // 2. The run, and the outcome that the program's entry turns into the exit status.
+  MainUnit unit;
+  const CommandLine command_line(std::vector<std::string>{"in.txt", "out.txt"});
+  TForm1 form(platform, command_line, unit);
+  const bool returned = Application(platform).Run(form);
+  const RunOutcome outcome = returned ? unit.outcome : RunOutcome::Failed;
+
+  // 3. What it told, in order.
+  if (platform.files.size() != 2 || platform.files["in.txt"] != input)
+    return "the files other than the result changed";
+  int rank = -1;
+  std::vector<Told> told;
+  for (const std::string& message : platform.messages) {
+    const Told kind = classify(message);
+    if (kind == Told::Other) return "an unknown message: " + message;
+    const int kind_rank = kind == Told::Cycled ? static_cast<int>(Told::Rejection) : static_cast<int>(kind);
+    if (kind_rank <= rank) return "a message out of order: " + message;
+    rank = kind_rank;
+    told.push_back(kind);
+  }
+  const bool rejected = std::find(told.begin(), told.end(), Told::Rejection) != told.end();
+  const bool cycled = std::find(told.begin(), told.end(), Told::Cycled) != told.end();
+
+  // 4. An error box: the run stopped, the old result stays, the window stays open.
+  if (!returned) {
+    if (platform.error_boxes.size() != 1) return "no error box, and the handler did not return";
+    if (!is_environment_error(platform.error_boxes.front()))
+      return "error box: " + platform.error_boxes.front();
+    if (platform.files["out.txt"] != kOldResult) return "an error box, and the result file changed";
+    if (form.closed()) return "an error box, and the form closed";
+    if (rejected || cycled) return "an error box after the run had ended";
+    return {};
+  }
+
+  // 5. A run that ended: a closed form and a result file that fits the messages.
+  if (!platform.error_boxes.empty())
+    return "an error box, and the handler returned: " + platform.error_boxes.front();
+  if (!form.closed()) return "the run ended and the form stayed open";
+  const std::string& file = platform.files["out.txt"];
+  std::vector<std::string> lines;
+  if (std::string broken = result_file_violation(file, lines); !broken.empty()) return broken;
+  if (rejected) {
+    if (outcome != RunOutcome::Failed) return "a rejected line, and the run succeeded";
+    if (file != kZeroFile) return "a rejected line, and the result is not zeros";
+    return {};
+  }
+  if (outcome != RunOutcome::Succeeded) return "nothing rejected, and the run failed";
+  if (form.nbrpoints < 3) {
+    if (cycled) return "a search of fewer than three points repeated itself";
+    if (file != kZeroFile) return "fewer than three points, and the result is not zeros";
+    return {};
+  }
+  if (lines[3] != std::to_string(form.nbrpoints)) {
+    return "line 4 reads " + lines[3] + " for " + std::to_string(form.nbrpoints) + " points";
+  }
+  return {};
+}
+
+}  // namespace zirkona::fuzzing

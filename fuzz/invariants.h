@@ -1,0 +1,26 @@
+// The rules that hold for any input file, checked on arbitrary bytes: by the fuzz targets, and by
+// the regression test on the inputs that once broke one of them.
+//
+// The first byte of `data` sets how the bytes are served (read sizes, the decimal separator); the
+// rest is the input file. Each check returns the first rule it found broken, or an empty string.
+// A failure of the environment that the rules allow (FloatError while parsing, an error box in a
+// whole run) is an outcome like any other; any other exception leaves the check, as it would
+// leave the program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zirkona::fuzzing {
+
+// The input path: load_lines through a source with varying read sizes gives exactly the lines of
+// decode_lines on the whole file; replace_commas leaves no comma; parse_points then either stores
+// one finite point per remaining line or names the first bad line with its number.
+std::string input_path_violation(std::string_view data);
+
+// A whole run in memory (the form, the application, a fake platform): either an error box with
+// one of the environment's messages and the old result file untouched, or a closed form and a
+// result file of ten CR LF lines in the result formats, consistent with the messages shown.
+std::string whole_run_violation(std::string_view data);
+
+}  // namespace zirkona::fuzzing
