@@ -1,0 +1,597 @@
+// Whole runs on what other programs and people may hand the program: files it cannot read, odd
+// names, devices, binary files, huge lines and streams, coordinates at the edges of the double
+// range, output names that are no plain file, and runs killed while they write. Every run must end
+// with its message and exit status, and leave either no result file (the old one untouched) or a
+// complete one.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/process.h"
+
+namespace zirkona::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kZeroFile =
+    "0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n";
+constexpr const char* kTrianglePoints = "0 0\n2 0\n1 2\n";
+const std::string kTriangleFile =
+    "1.000\r\n0.750\r\n1.250\r\n3\r\n0.000\r\n0.000\r\n1.000\r\n2.000\r\n2.000\r\n0.000\r\n";
+constexpr const char* kDiameterPoints = "0 0\n4 0\n0 3\n";
+const std::string kDiameterFile =
+    "2.000\r\n1.500\r\n2.500\r\n3\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n";
+const std::string kOldResult = "the result of an earlier run\r\n";
+constexpr const char* kOverflow = "zirkona: Gleitkommaüberlauf.\n";
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The full path of a program on PATH, or empty.
+std::string find_program(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "/usr/bin:/bin";
+  while (!rest.empty()) {
+    const auto colon = rest.find(':');
+    const fs::path candidate = fs::path(rest.substr(0, colon)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+  }
+  return {};
+}
+
+// `text` with every "{dir}" replaced by `folder`.
+std::string with_folder(std::string text, const std::string& folder) {
+  for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at + folder.size())) {
+    text.replace(at, 5, folder);
+  }
+  return text;
+}
+
+std::string file_or_none(const fs::path& path) { return fs::exists(path) ? read_file(path) : "(none)"; }
+
+// Runs the program as a user without root rights: directly when the tests are not root, else as
+// nobody through setpriv, from a copy of the program that nobody may run (the build folder may be
+// closed to others). `dir` is opened to everyone so that the run can make its files there.
+// Empty when the tests are root and cannot change user.
+class UnprivilegedRunner {
+ public:
+  UnprivilegedRunner() {
+    if (::geteuid() != 0) {
+      usable_ = true;
+      return;
+    }
+    setpriv_ = find_program("setpriv");
+    if (setpriv_.empty()) return;
+    fs::permissions(bin_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    fs::copy_file(zirkona_binary(), bin_ / "zirkona");
+    // Without parameters the program only tells what it expects: exit 2 shows that it ran as nobody.
+    TempDir probe;
+    fs::permissions(probe.path(), fs::perms::all);
+    usable_ = run({}, probe.path()).exit_status == 2;
+  }
+
+  bool usable() const { return usable_; }
+
+  ProcessResult run(const std::vector<std::string>& args, const fs::path& cwd) const {
+    if (setpriv_.empty()) return run_zirkona(args, cwd);
+    fs::permissions(cwd, fs::perms::all);
+    std::vector<std::string> full = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                     (bin_ / "zirkona").string()};
+    full.insert(full.end(), args.begin(), args.end());
+    return run_process(setpriv_, full, cwd);
+  }
+
+ private:
+  TempDir bin_;
+  std::string setpriv_;
+  bool usable_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Inputs that cannot be read.
+
+TEST(HostileInput, InputsThatCannotBeOpenedAreToldAndLeaveTheOldResult) {
+  struct Case {
+    const char* what;
+    std::string input;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a folder", "folder", "Is a directory"},
+      {"a missing name with umlauts and quotes", "fehlt \xC3\xA4 \"x\".txt", "No such file or directory"},
+      {"a path through a file", "points.txt/x", "Not a directory"},
+      {"a name longer than a file name may be", std::string(300, 'n'), "File name too long"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fs::create_directory(dir / "folder");
+    write_file(dir / "points.txt", kTrianglePoints);
+    write_file(dir / "out.txt", kOldResult);
+    const auto result = run_zirkona({c.input, "out.txt"}, dir.path());
+    const std::string folder = fs::canonical(dir.path()).string();
+    EXPECT_EQ(result.exit_status, 1) << c.what;
+    EXPECT_EQ(result.err,
+              "zirkona: Datei " + folder + "/" + c.input + " kann nicht geöffnet werden. " + c.reason + ".\n")
+        << c.what;
+    EXPECT_EQ(read_file(dir / "out.txt"), kOldResult) << c.what;
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"folder", "out.txt", "points.txt"})) << c.what;
+  }
+}
+
+TEST(HostileInput, AFileWithoutReadPermissionIsToldToAUserWithoutRootRights) {
+  const UnprivilegedRunner runner;
+  if (!runner.usable()) GTEST_SKIP() << "runs as root and cannot run as another user";
+  TempDir dir;
+  write_file(dir / "points.txt", kTrianglePoints);
+  fs::permissions(dir / "points.txt", fs::perms::owner_write);
+  const auto result = runner.run({"points.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, "zirkona: Datei " + fs::canonical(dir.path()).string() +
+                            "/points.txt kann nicht geöffnet werden. Permission denied.\n");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"points.txt"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names: the shell hands them over as they are, and the program must take them as they are.
+
+TEST(HostileInput, NamesWithBlanksQuotesDashesLineBreaksAndNonAsciiBytes) {
+  struct Case {
+    std::string input;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"my points.txt", "my result.txt"},
+      {" leading and trailing blanks ", "\tresult\t"},
+      {"it's \"quoted\".txt", "\"result\".txt"},
+      {"-points.txt", "--result.txt"},
+      {"-", "--"},
+      {"line\nbreak.txt", "carriage\rreturn.txt"},
+      {"Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC.txt",
+       "Ergebnis \xC3\xBC.txt"},
+      {"\xFF\xFE latin-1 bytes.txt", "\xE9t\xE9.txt"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_file(dir / c.input, kTrianglePoints);
+    const auto result = run_zirkona({c.input, c.output}, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << c.input << ": " << result.err;
+    EXPECT_EQ(result.err, "") << c.input;
+    EXPECT_EQ(file_or_none(dir / c.output), kTriangleFile) << c.input;
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{c.input, c.output})) << c.input;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inputs that are no text file of points.
+
+TEST(HostileInput, DevicesAndABinaryFileEndWithTheirMessages) {
+  struct Case {
+    const char* what;
+    std::string input;
+    int exit_status;
+    std::string err;
+  };
+  const std::string nul_in_line_1 =
+      "zirkona: NUL character in line 1 ends the text; the rest of the file is not read.\n";
+  const Case cases[] = {
+      {"/dev/null: an empty file", "/dev/null", 0, ""},
+      // Endless, but its first byte ends the text.
+      {"/dev/zero", "/dev/zero", 0, nul_in_line_1},
+      // The program itself: "\x7F" "ELF" and three control bytes before the first NUL.
+      {"a binary file", zirkona_binary(), 1,
+       nul_in_line_1 + "zirkona: Invalid character \x7F in line 1\n\x7F"
+                       "ELF\nCorrect and try again\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const auto result = run_zirkona({c.input, "out.txt"}, dir.path());
+    EXPECT_EQ(result.exit_status, c.exit_status) << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
+    EXPECT_EQ(file_or_none(dir / "out.txt"), kZeroFile) << c.what;
+  }
+}
+
+TEST(HostileInput, AHundredMegabyteLineReadsLikeItsShortForm) {
+  TempDir dir;
+  // The first coordinate is 3 after a hundred million leading zeros.
+  write_file(dir / "long.txt", std::string(100'000'000, '0') + "3 0\n0 0\n0 3\n");
+  write_file(dir / "short.txt", "3 0\n0 0\n0 3\n");
+  const auto long_run = run_zirkona({"long.txt", "long_out.txt"}, dir.path());
+  const auto short_run = run_zirkona({"short.txt", "short_out.txt"}, dir.path());
+  EXPECT_EQ(long_run.exit_status, 0) << long_run.err;
+  EXPECT_EQ(long_run.err, "");
+  ASSERT_EQ(short_run.exit_status, 0) << short_run.err;
+  EXPECT_EQ(read_file(dir / "long_out.txt"), read_file(dir / "short_out.txt"));
+}
+
+// 3501 point lines: the cap keeps the first 3500.
+std::string capped_points() {
+  std::string text;
+  for (int i = 1; i <= 3501; ++i)
+    text += std::to_string(i * 37 % 1009) + " " + std::to_string(i * 53 % 997) + "\n";
+  return text;
+}
+
+// Writes `head` and then up to `tail_size` bytes of further point lines into the named pipe `fifo`
+// from a child process, until the reader closes its end. The child reports through `report` how
+// many bytes it wrote, and exits 0 when a write failed with EPIPE, 1 when it wrote everything.
+// An alarm ends it if the reader never opens the pipe or never stops reading.
+pid_t start_pipe_writer(const fs::path& fifo, const std::string& head, std::uint64_t tail_size, int report) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::signal(SIGPIPE, SIG_IGN);
+  ::alarm(120);
+  const int fd = ::open(fifo.c_str(), O_WRONLY);
+  std::string block;
+  while (block.size() < 64 * 1024) block += "12.5 7.25\n";
+  std::uint64_t written = 0;
+  int status = 2;
+  std::string_view pending = head;
+  for (std::uint64_t tail_left = tail_size; fd >= 0;) {
+    if (pending.empty()) {
+      if (tail_left == 0) {
+        status = 1;
+        break;
+      }
+      pending = std::string_view(block).substr(0, std::min<std::uint64_t>(block.size(), tail_left));
+      tail_left -= pending.size();
+    }
+    const ssize_t n = ::write(fd, pending.data(), pending.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      status = errno == EPIPE ? 0 : 2;
+      break;
+    }
+    written += static_cast<std::uint64_t>(n);
+    pending.remove_prefix(static_cast<std::size_t>(n));
+  }
+  [[maybe_unused]] const ssize_t reported = ::write(report, &written, sizeof written);
+  ::_exit(status);
+}
+
+TEST(HostileInput, AGigabyteStreamIsReadOnlyAsFarAsTheCap) {
+  TempDir dir;
+  const std::string head = capped_points();
+  constexpr std::uint64_t kTail = 1'000'000'000;
+  const std::string timeout = find_program("timeout");
+  ASSERT_FALSE(timeout.empty());
+  ASSERT_EQ(::mkfifo((dir / "stream.txt").c_str(), 0600), 0);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t writer = start_pipe_writer(dir / "stream.txt", head, kTail, report[1]);
+  ::close(report[1]);
+  // Killed if it hangs on the pipe instead of ending.
+  const auto streamed =
+      run_process(timeout, {"-s", "KILL", "120", zirkona_binary(), "stream.txt", "out.txt"}, dir.path());
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  std::uint64_t written = 0;
+  EXPECT_EQ(::read(report[0], &written, sizeof written), static_cast<ssize_t>(sizeof written));
+  ::close(report[0]);
+
+  write_file(dir / "file.txt", head);
+  const auto reference = run_zirkona({"file.txt", "reference.txt"}, dir.path());
+  EXPECT_EQ(streamed.exit_status, 0) << streamed.err;
+  EXPECT_EQ(streamed.err, "zirkona: System error - max. 3500 Punkte werden berücksichtigt.\n");
+  EXPECT_EQ(streamed.err, reference.err);
+  EXPECT_EQ(file_or_none(dir / "out.txt"), read_file(dir / "reference.txt"));
+  // The reader closed the pipe early: the writer met EPIPE long before the gigabyte was through.
+  ASSERT_TRUE(WIFEXITED(status)) << "the writer was killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the writer could write all " << written << " bytes";
+  EXPECT_LT(written, head.size() + 16 * 1024 * 1024);
+  std::cout << "the writer got " << written << " bytes into the pipe before it was closed\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coordinates at the edges.
+
+// The decimal digits of an integer-valued double (the largest double and its neighbours).
+std::string integer_digits(long double value) {
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.0Lf", value);
+  return buffer;
+}
+
+std::string repeated(const std::string& line, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += line;
+  return text;
+}
+
+TEST(HostileInput, CoordinatesAtTheEdgesOfTheDoubleRange) {
+  const std::string max = integer_digits(DBL_MAX);
+  // Halfway between the largest double and the next power of two: rounds to even, up, beyond.
+  const std::string halfway = integer_digits(static_cast<long double>(DBL_MAX) + 0x1p970L);
+  const std::string below_halfway = integer_digits(static_cast<long double>(DBL_MAX) + 0x1p970L - 0x1p960L);
+  const std::string e300(300, '0');
+  const std::string smallest_subnormal = "0." + std::string(323, '0') + "5";  // 4.94e-324 after rounding
+  const std::string below_subnormals = "0." + std::string(330, '0') + "5";
+  // Six points near a circle of radius 1e300: the search overflows in the side test.
+  const std::string overflowing_search =
+      "-1005367489592" + e300.substr(12) + " 197885722104" + e300.substr(12) + "\n-1017674920745" +
+      e300.substr(12) + " -287088972519" + e300.substr(12) + "\n1018206578835" + e300.substr(12) +
+      " 84089481945" + e300.substr(12) + "\n-201063305070" + e300.substr(12) + " 1072958298406" +
+      e300.substr(12) + "\n100219657323" + e300.substr(12) + " -1011005241234" + e300.substr(12) +
+      "\n295970530782" + e300.substr(12) + " -969715160525" + e300.substr(12) + "\n";
+  struct Case {
+    const char* what;
+    std::string input;
+    int exit_status;
+    std::string err;
+    std::optional<std::string> result;  // none: no result file, the old one stays
+  };
+  const Case cases[] = {
+      {"the largest double", max + " 0\n0 0\n0 1\n", 0, "",
+       "8.9884656743115785E307\r\n0.000\r\n8.9884656743115785E307\r\n3\r\n0.000\r\n0.000\r\n0.000\r\n0."
+       "000\r\n0.000\r\n"
+       "0.000\r\n"},
+      {"just below halfway to the next power of two", below_halfway + " -" + below_halfway + "\n", 0, "",
+       kZeroFile},
+      {"halfway to the next power of two", "1 1\n" + halfway + " 0\n", 1, kOverflow, std::nullopt},
+      {"a negative 1e309", "0 -1" + std::string(309, '0') + "\n", 1, kOverflow, std::nullopt},
+      {"a diameter of twice the largest double", max + " 0\n-" + max + " 0\n0 1\n", 1, kOverflow,
+       std::nullopt},
+      {"subnormals", smallest_subnormal + " 0\n0 0\n0 " + smallest_subnormal + "\n", 0, "",
+       "0.000\r\n0.000\r\n0.000\r\n3\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n"},
+      {"below the subnormals", below_subnormals + " -" + below_subnormals + "\n1 1\n", 0, "", kZeroFile},
+      {"1e300 magnitudes whose circle fits", "1" + e300 + " 0\n-1" + e300 + " 0\n0 15" + e300 + "\n", 0, "",
+       "0.000\r\n7.4666666666666671E300\r\n7.5333333333333331E300\r\n3\r\n1.0000000000000001E300\r\n0.000\r\n"
+       "0.000\r\n1.5E301\r\n-1.0000000000000001E300\r\n0.000\r\n"},
+      {"1e300 magnitudes that overflow in the search", overflowing_search, 1, kOverflow, std::nullopt},
+      {"ten equal points", repeated("5 5\n", 10), 0, "",
+       "5.000\r\n5.000\r\n0.000\r\n10\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_file(dir / "in.txt", c.input);
+    write_file(dir / "out.txt", kOldResult);
+    const auto result = run_zirkona({"in.txt", "out.txt"}, dir.path());
+    EXPECT_EQ(result.exit_status, c.exit_status) << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
+    EXPECT_EQ(read_file(dir / "out.txt"), c.result.value_or(kOldResult)) << c.what;
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in.txt", "out.txt"})) << c.what;
+  }
+}
+
+TEST(HostileInput, ThirtyFiveHundredPointsOnALineAndOnACircle) {
+  std::string on_a_line;
+  std::string on_a_circle;
+  for (int i = 0; i < 3500; ++i) {
+    on_a_line += std::to_string(i) + " " + std::to_string(2 * i) + "\n";
+    char line[64];
+    const long double angle = 2 * 3.14159265358979323846264338327950288L * i / 3500;
+    std::snprintf(line, sizeof line, "%.6Lf %.6Lf\n", 1000 * std::cos(angle), 1000 * std::sin(angle));
+    on_a_circle += line;
+  }
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string result;
+  };
+  const Case cases[] = {
+      // The end points are the farthest pair, and their circle holds every point between them.
+      {"on a line", on_a_line,
+       "1749.500\r\n3499.000\r\n3912.001\r\n3500\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n"},
+      // Opposite points are the farthest pair; the rest lie on their circle within the tolerance.
+      {"on a circle", on_a_circle,
+       "0.000\r\n0.000\r\n1000.000\r\n3500\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_file(dir / "in.txt", c.input);
+    const auto result = run_zirkona({"in.txt", "out.txt"}, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << c.what << ": " << result.err;
+    EXPECT_EQ(result.err, "") << c.what;
+    EXPECT_EQ(file_or_none(dir / "out.txt"), c.result) << c.what;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outputs.
+
+TEST(HostileOutput, DestinationsThatAreNoNewPlainFile) {
+  struct Case {
+    const char* what;
+    std::string output;
+    int exit_status;
+    std::string err;  // "{dir}" stands for the folder of the run
+    std::string out;  // what arrives on standard output
+    std::set<std::string> names;
+  };
+  const std::string long_name(260, 'r');
+  const Case cases[] = {
+      {"the input's own name", "points.txt", 0, "", "", {"points.txt", "folder"}},
+      {"a missing folder",
+       "missing/out.txt",
+       1,
+       "zirkona: Datei {dir}/missing/out.txt kann nicht erstellt werden. No such file or directory.\n",
+       "",
+       {"points.txt", "folder"}},
+      {"a folder",
+       "folder",
+       1,
+       "zirkona: Datei {dir}/folder kann nicht erstellt werden. Is a directory.\n",
+       "",
+       {"points.txt", "folder"}},
+      {"a path through a file",
+       "points.txt/out.txt",
+       1,
+       "zirkona: Datei {dir}/points.txt/out.txt kann nicht erstellt werden. Not a directory.\n",
+       "",
+       {"points.txt", "folder"}},
+      {"a name of 260 characters",
+       long_name,
+       1,
+       "zirkona: Datei {dir}/" + long_name + " kann nicht erstellt werden. File name too long.\n",
+       "",
+       {"points.txt", "folder"}},
+      {"/dev/full",
+       "/dev/full",
+       1,
+       "zirkona: Datei /dev/full kann nicht erstellt werden. No space left on device.\n",
+       "",
+       {"points.txt", "folder"}},
+      {"/dev/null", "/dev/null", 0, "", "", {"points.txt", "folder"}},
+      {"/dev/stdout", "/dev/stdout", 0, "", kTriangleFile, {"points.txt", "folder"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_file(dir / "points.txt", kTrianglePoints);
+    fs::create_directory(dir / "folder");
+    const auto result = run_zirkona({"points.txt", c.output}, dir.path());
+    EXPECT_EQ(result.exit_status, c.exit_status) << c.what;
+    EXPECT_EQ(result.err, with_folder(c.err, fs::canonical(dir.path()).string())) << c.what;
+    EXPECT_EQ(result.out, c.out) << c.what;
+    EXPECT_EQ(names_in(dir.path()), c.names) << c.what;
+    EXPECT_EQ(read_file(dir / "points.txt"), c.output == "points.txt" ? kTriangleFile : kTrianglePoints)
+        << c.what;
+    EXPECT_TRUE(fs::is_empty(dir / "folder")) << c.what;
+  }
+}
+
+TEST(HostileOutput, AReadOnlyResultFileStaysAsItWasForAUserWithoutRootRights) {
+  const UnprivilegedRunner runner;
+  if (!runner.usable()) GTEST_SKIP() << "runs as root and cannot run as another user";
+  TempDir dir;
+  write_file(dir / "points.txt", kTrianglePoints);
+  write_file(dir / "out.txt", kOldResult);
+  fs::permissions(dir / "points.txt", fs::perms::all);
+  fs::permissions(dir / "out.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // The folder is open to all, so a rename could replace the file: the program must refuse first.
+  const auto result = runner.run({"points.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, "zirkona: Datei " + fs::canonical(dir.path()).string() +
+                            "/out.txt kann nicht erstellt werden. Permission denied.\n");
+  EXPECT_EQ(read_file(dir / "out.txt"), kOldResult);
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"out.txt", "points.txt"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Killed runs.
+
+// Runs the program with `args` in `cwd` and kills it with SIGKILL unless it has ended within
+// `deadline`. True when it was killed.
+bool run_killed_after(const std::vector<std::string>& args, const fs::path& cwd,
+                      std::chrono::nanoseconds deadline) {
+  const std::string program = zirkona_binary();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  int output[2];
+  if (::pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    const int null_fd = ::open("/dev/null", O_RDONLY);
+    ::dup2(null_fd, STDIN_FILENO);
+    ::dup2(output[1], STDOUT_FILENO);
+    ::dup2(output[1], STDERR_FILENO);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(output[1]);
+  // The pipe closes when the program ends; wait for that until the deadline.
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  bool ended = false;
+  while (!ended) {
+    const auto left = std::max(std::chrono::nanoseconds(0), end - std::chrono::steady_clock::now());
+    const timespec timeout{static_cast<time_t>(left.count() / 1'000'000'000),
+                           static_cast<long>(left.count() % 1'000'000'000)};
+    pollfd fd{output[0], POLLIN, 0};
+    const int ready = ::ppoll(&fd, 1, &timeout, nullptr);
+    if (ready == 0) break;
+    if (ready < 0) continue;
+    char buffer[512];
+    ended = ::read(output[0], buffer, sizeof buffer) == 0;
+  }
+  if (!ended) ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(output[0]);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TEST(InterruptedRun, EveryKilledRunLeavesTheOldOrTheNewResult) {
+  TempDir dir;
+  write_file(dir / "a.txt", kTrianglePoints);
+  write_file(dir / "b.txt", kDiameterPoints);
+  const std::string results[2] = {kTriangleFile, kDiameterFile};
+  const char* inputs[2] = {"a.txt", "b.txt"};
+
+  // The length of a whole run, so that the kills fall before, during and after its writing.
+  std::chrono::nanoseconds whole_run{0};
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(run_killed_after({inputs[i % 2], "out.txt"}, dir.path(), std::chrono::seconds(60)));
+    whole_run = std::max(whole_run, std::chrono::steady_clock::now() - start);
+  }
+  ASSERT_EQ(read_file(dir / "out.txt"), kTriangleFile);
+
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::int64_t> moment(0, whole_run.count() * 6 / 5);
+  constexpr int kRuns = 240;
+  int killed = 0;
+  int intact = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    const int which = run % 2;
+    const std::string before = read_file(dir / "out.txt");
+    const bool was_killed =
+        run_killed_after({inputs[which], "out.txt"}, dir.path(), std::chrono::nanoseconds(moment(random)));
+    killed += was_killed;
+    const std::string after = read_file(dir / "out.txt");
+    const bool whole = after == results[which] || (was_killed && after == before);
+    intact += whole;
+    EXPECT_TRUE(whole) << "run " << run << (was_killed ? " (killed)" : "") << " left: " << after;
+  }
+  // A killed run cannot remove its temporary file: those stay, under the hidden temporary name
+  // ".out.txt." and six letters or digits.
+  int stray = 0;
+  for (const std::string& name : names_in(dir.path())) {
+    if (name == "a.txt" || name == "b.txt" || name == "out.txt") continue;
+    ++stray;
+    const std::string_view suffix = std::string_view(name).substr(std::min<std::size_t>(name.size(), 9));
+    EXPECT_TRUE(name.starts_with(".out.txt.") && suffix.size() == 6 &&
+                std::all_of(suffix.begin(), suffix.end(),
+                            [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        << name;
+  }
+  std::cout << kRuns << " runs, " << killed << " killed, " << intact << " left a whole result, " << stray
+            << " temporary files left by killed runs\n";
+  RecordProperty("killed", killed);
+  RecordProperty("intact", intact);
+  RecordProperty("stray_temporary_files", stray);
+}
+
+}  // namespace
+}  // namespace zirkona::testing
