@@ -1,9 +1,13 @@
 #include "invariants.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "input/parser.h"
@@ -14,6 +18,8 @@
 #include "platform/floating.h"
 #include "platform/platform.h"
 #include "platform/text_rules.h"
+#include "solver/geometry.h"
+#include "solver/scans.h"
 #include "solver/search.h"
 #include "support/fake_platform.h"
 #include "types.h"
@@ -228,6 +234,74 @@ bool is_environment_error(const std::string& text) {
   return false;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The search's scans.
+
+// At most this many points: enough for every shortcut of the fast scans (blocks, pruning), few
+// enough that a search that restarts to its bound stays quick.
+constexpr std::size_t kMaxSearchPoints = 64;
+
+template <typename T>
+T load(std::string_view bytes, std::size_t at) {
+  T value;
+  std::memcpy(&value, bytes.data() + at, sizeof value);
+  return value;
+}
+
+// The points of `bytes`. Mode 0: raw doubles. Modes 1 and 2: integers of one or two bytes scaled
+// by 2^exponent. Mode 3: two-byte integers scaled so, on top of a common offset 2^40 times larger:
+// a tiny extent far from zero. A coordinate that is not finite reads as 0: the parser never gives one.
+std::vector<TRealPoint> points_of(std::string_view bytes, int mode, int exponent) {
+  std::vector<TRealPoint> points;
+  const std::size_t width = mode == 0 ? 8 : mode == 1 ? 1 : 2;
+  const double offset = mode == 3 ? std::ldexp(1.0, exponent + 40) : 0;
+  const auto coordinate = [&](std::size_t at) -> double {
+    double value = 0;
+    if (mode == 0) {
+      value = load<double>(bytes, at);
+    } else {
+      const int integer = mode == 1 ? load<std::int8_t>(bytes, at) : load<std::int16_t>(bytes, at);
+      value = offset + std::ldexp(static_cast<double>(integer), exponent);
+    }
+    return std::isfinite(value) ? value : 0;
+  };
+  for (std::size_t at = 0; at + 2 * width <= bytes.size() && points.size() < kMaxSearchPoints;
+       at += 2 * width) {
+    points.push_back(TRealPoint{coordinate(at), coordinate(at + width)});
+  }
+  return points;
+}
+
+std::string bits(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%a", v);
+  return text;
+}
+
+// What a scan or a search gave, as text: its value, or the error it raised.
+template <typename Run>
+std::string outcome_of(Run run) {
+  try {
+    return run();
+  } catch (const FloatError& error) {
+    return std::string("FloatError: ") + error.what();
+  } catch (const SearchError& error) {
+    return std::string("SearchError: ") + error.what();
+  }
+}
+
+std::string pair_text(PointPair pair) { return std::to_string(pair.ia) + "," + std::to_string(pair.ib); }
+
+std::string search_text(std::span<const TRealPoint> points, const Scans& scans) {
+  ResultRecord result;
+  const SearchOutcome outcome = drawshape(points, result, scans);
+  std::string text = std::to_string(static_cast<int>(outcome.end)) + " " + outcome.message + " " +
+                     std::to_string(result.resultcount) + " " + bits(result.resultcircle.center.x) + " " +
+                     bits(result.resultcircle.center.y) + " " + bits(result.resultcircle.radius);
+  for (const TRealPoint& vertex : result.resulttriangle) text += " " + bits(vertex.x) + " " + bits(vertex.y);
+  return text;
+}
+
 }  // namespace
 
 std::string input_path_violation(std::string_view data) {
@@ -371,6 +445,46 @@ std::string whole_run_violation(std::string_view data) {
   if (lines[3] != std::to_string(form.nbrpoints)) {
     return "line 4 reads " + lines[3] + " for " + std::to_string(form.nbrpoints) + " points";
   }
+  return {};
+}
+
+std::string scans_violation(std::string_view data) {
+  if (data.size() < 2) return {};
+  // 1. The points: the mode from the first byte, the power of two from the second (-1024 to 1016
+  // in steps of 8, so both ends of the double range and the fast scans' bounds are reached).
+  const int mode = static_cast<unsigned char>(data[0]) & 3;
+  const int exponent = static_cast<int>(static_cast<signed char>(data[1])) * 8;
+  const std::vector<TRealPoint> points = points_of(data.substr(2), mode, exponent);
+
+  // 2. The farthest pair.
+  const std::string plain_pair = outcome_of([&] { return pair_text(plain_farthest_pair(points)); });
+  const std::string fast_pair = outcome_of([&] { return pair_text(fast_farthest_pair(points)); });
+  if (plain_pair != fast_pair) return "farthest pair: plain " + plain_pair + ", fast " + fast_pair;
+
+  // 3. containsall on circles about the first points, through later ones, and a step either side,
+  // where a rounding of the fast estimate would show first.
+  const std::size_t centres = std::min<std::size_t>(points.size(), 4);
+  for (std::size_t i = 0; i < centres; ++i) {
+    for (std::size_t j = i; j < points.size(); ++j) {
+      const double reach = std::hypot(points[j].x - points[i].x, points[j].y - points[i].y);
+      if (!std::isfinite(reach)) continue;
+      for (const double radius : {std::nextafter(reach, 0.0), reach, std::nextafter(reach, HUGE_VAL)}) {
+        const TCircle circle{points[i], radius};
+        const std::string plain =
+            outcome_of([&] { return std::to_string(plain_containsall(points, circle)); });
+        const std::string fast = outcome_of([&] { return std::to_string(fast_containsall(points, circle)); });
+        if (plain != fast) {
+          return "containsall about point " + std::to_string(i) + " with radius " + bits(radius) +
+                 ": plain " + plain + ", fast " + fast;
+        }
+      }
+    }
+  }
+
+  // 4. Whole searches.
+  const std::string plain_search = outcome_of([&] { return search_text(points, kPlainScans); });
+  const std::string fast_search = outcome_of([&] { return search_text(points, kFastScans); });
+  if (plain_search != fast_search) return "search: plain " + plain_search + "; fast " + fast_search;
   return {};
 }
 

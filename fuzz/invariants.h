@@ -23,4 +23,10 @@ std::string input_path_violation(std::string_view data);
 // result file of ten CR LF lines in the result formats, consistent with the messages shown.
 std::string whole_run_violation(std::string_view data);
 
+// The search's scans, plain against fast: the bytes become points (raw doubles, or small integers
+// scaled by a power of two that the first byte sets, so that ties, coincident points and both ends
+// of the double range occur). The farthest pair, containsall on circles around the points and
+// whole searches must give the same results bit for bit, or the same error.
+std::string scans_violation(std::string_view data);
+
 }  // namespace zirkona::fuzzing

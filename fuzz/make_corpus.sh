@@ -45,6 +45,13 @@ POINTS
 for ((i = 0; i < 3501; i++)); do printf '%d %d\n' $((i % 7)) $((i % 5)); done > "$raw/cap.txt"
 for ((i = 0; i < 3501; i++)); do echo; done > "$raw/cap_blank.txt"
 printf '1 1\n' >> "$raw/cap_blank.txt"
+# For the scans target: a mode byte (2: two-byte integers), a power of two in eighths (0, 2^496
+# near the bound of the fast estimates, 2^-400 at the bound of their extent, 2^-1024 subnormal),
+# then the points (0, 0), (2, 0), (1, 2), (-3, 1) as 16-bit integers.
+triangle16='\x00\x00\x00\x00\x02\x00\x00\x00\x01\x00\x02\x00\xfd\xff\x01\x00'
+for scale in 00 3e ce 80; do printf "\x02\x$scale$triangle16" > "$out/scans_$scale"; done
+printf "\x03\x00$triangle16" > "$out/scans_offset"
+
 if [[ -d $root/tests/regressions/inputs ]]; then
   for kept in "$root"/tests/regressions/inputs/*; do
     # Kept inputs already start with their option byte.

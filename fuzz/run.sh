@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs both fuzz targets side by side for a bounded time, from the seed corpus, and fails when
-# either finds an input that breaks a rule (the input is kept in the build folder and printed).
+# Runs the fuzz targets side by side for a bounded time, from the seed corpus, and fails when
+# any finds an input that breaks a rule (the input is kept in the build folder and printed).
 #
 # Usage: fuzz/run.sh BUILD_FOLDER [SECONDS per target, default 60] [extra libFuzzer options...]
 set -euo pipefail
@@ -16,8 +16,9 @@ mkdir -p "$work/seeds"
 
 # Inputs up to 16 KiB reach the line cap. A single input may take a while (a search on huge
 # coordinates restarts up to its bound), but not a minute.
+targets=(input_fuzz run_fuzz scans_fuzz)
 pids=()
-for target in input_fuzz run_fuzz; do
+for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus" "$work/$target/found"
   cp "$work/seeds"/* "$work/$target/corpus/"
   "$build/fuzz/$target" -max_total_time="$seconds" -max_len=16384 -timeout=60 -rss_limit_mb=2048 \
@@ -27,7 +28,6 @@ for target in input_fuzz run_fuzz; do
 done
 
 failed=0
-targets=(input_fuzz run_fuzz)
 for i in "${!pids[@]}"; do
   target=${targets[$i]}
   if wait "${pids[$i]}"; then
@@ -35,7 +35,7 @@ for i in "${!pids[@]}"; do
   else
     failed=1
     echo "$target FOUND A FAILING INPUT:" >&2
-    grep -E 'input path:|whole run:|ERROR|SUMMARY|Test unit written' "$work/$target/log.txt" >&2 || tail -n 30 "$work/$target/log.txt" >&2
+    grep -E 'input path:|whole run:|scans:|ERROR|SUMMARY|Test unit written' "$work/$target/log.txt" >&2 || tail -n 30 "$work/$target/log.txt" >&2
     for found in "$work/$target/found"/*; do
       [[ -f $found ]] && { echo "--- $found (base64):" >&2; base64 "$found" | head -c 20000 >&2; echo >&2; }
     done
