@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <limits>
 
+#include "support/float_errors.h"
+
 namespace zirkona {
 namespace {
 
@@ -17,15 +19,7 @@ T opaque(T v) {
   return copy;
 }
 
-FloatError::Kind kind_of(auto&& operation) {
-  try {
-    operation();
-  } catch (const FloatError& error) {
-    return error.kind();
-  }
-  ADD_FAILURE() << "no floating-point error";
-  return FloatError::Kind::InvalidOperation;
-}
+using testing::error_of;
 
 TEST(FloatingPoint, ExtendedIsTheX87Format) {
   EXPECT_EQ(LDBL_MANT_DIG, 64);
@@ -35,12 +29,12 @@ TEST(FloatingPoint, ExtendedIsTheX87Format) {
 
 TEST(FloatingPoint, EachConditionIsRaisedWithItsMessage) {
   using Kind = FloatError::Kind;
-  EXPECT_EQ(kind_of([] { checked_div(opaque<Extended>(0), opaque<Extended>(0)); }), Kind::InvalidOperation);
-  EXPECT_EQ(kind_of([] { checked_div(opaque<Extended>(-3), opaque<Extended>(0)); }), Kind::DivisionByZero);
-  EXPECT_EQ(kind_of([] { checked_sqrt(opaque<Extended>(-1e-300L)); }), Kind::InvalidOperation);
-  EXPECT_EQ(kind_of([] { to_double(opaque<Extended>(DBL_MAX) * 2); }), Kind::Overflow);
-  EXPECT_EQ(kind_of([] { checked(opaque<Extended>(LDBL_MAX) * 2); }), Kind::Overflow);
-  EXPECT_EQ(kind_of([] { to_double(std::numeric_limits<Extended>::quiet_NaN()); }), Kind::InvalidOperation);
+  EXPECT_EQ(error_of([] { checked_div(opaque<Extended>(0), opaque<Extended>(0)); }), Kind::InvalidOperation);
+  EXPECT_EQ(error_of([] { checked_div(opaque<Extended>(-3), opaque<Extended>(0)); }), Kind::DivisionByZero);
+  EXPECT_EQ(error_of([] { checked_sqrt(opaque<Extended>(-1e-300L)); }), Kind::InvalidOperation);
+  EXPECT_EQ(error_of([] { to_double(opaque<Extended>(DBL_MAX) * 2); }), Kind::Overflow);
+  EXPECT_EQ(error_of([] { checked(opaque<Extended>(LDBL_MAX) * 2); }), Kind::Overflow);
+  EXPECT_EQ(error_of([] { to_double(std::numeric_limits<Extended>::quiet_NaN()); }), Kind::InvalidOperation);
 
   EXPECT_STREQ(FloatError(Kind::InvalidOperation).what(), "Ungültige Gleitkommaoperation");
   EXPECT_STREQ(FloatError(Kind::DivisionByZero).what(), "Gleitkommadivision durch Null");

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/float_errors.h"
+
 namespace zirkona {
 namespace {
 
@@ -34,15 +36,7 @@ ExtendedBits bits_of(Extended value) {
 
 std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
-// The kind of floating-point error that `operation` raises, or nullopt when it completes.
-std::optional<Kind> error_of(auto&& operation) {
-  try {
-    operation();
-  } catch (const FloatError& error) {
-    return error.kind();
-  }
-  return std::nullopt;
-}
+using testing::error_of;
 
 std::string show(TRealPoint p) {
   std::string text = "(";

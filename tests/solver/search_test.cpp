@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "solver/geometry.h"
+#include "support/float_errors.h"
 
 namespace zirkona {
 namespace {
@@ -76,15 +77,7 @@ PointPair pair_after(const SearchStep& step) {
   }
 }
 
-// The kind of floating-point error that `operation` raises, or nullopt when it completes.
-std::optional<Kind> error_of(auto&& operation) {
-  try {
-    operation();
-  } catch (const FloatError& error) {
-    return error.kind();
-  }
-  return std::nullopt;
-}
+using testing::error_of;
 
 TEST(ContainmentTolerance, IsTheExtendedValueNearestToOneMillionth) {
   unsigned char bytes[sizeof(Extended)] = {};
