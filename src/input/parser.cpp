@@ -28,51 +28,64 @@ std::string_view trimmed(std::string_view line) {
 }
 
 // The end of the run of number characters starting at `from`.
-std::size_t number_run_end(const std::string& line, std::size_t from) {
+std::size_t number_run_end(std::string_view line, std::size_t from) {
   while (from < line.size() && is_number_char(line[from])) ++from;
   return from;
 }
 
-// Removes the spaces standing at `at`, all at once: a very long run must not cost a pass per space.
-void remove_spaces_at(std::string& line, std::size_t at) {
-  std::size_t end = at;
-  while (end < line.size() && line[end] == ' ') ++end;
-  line.erase(at, end - at);
+// The end of the run of spaces starting at `from`.
+std::size_t space_run_end(std::string_view line, std::size_t from) {
+  while (from < line.size() && line[from] == ' ') ++from;
+  return from;
 }
 
 // One trimmed line taken apart into its x text, its y text and the first character that does not
-// belong. The line itself loses the spaces that the scan removes, as the message shows it.
+// belong. The scan removes two runs of spaces from the line, the one after the separator and the
+// one after the y text; here they are only stepped over, and left out where a message shows the
+// line, so that nothing is copied for a good line.
 struct ScannedLine {
-  std::string line;
-  std::size_t x_end = 0;  // the x text is line[0, x_end)
-  std::size_t y_begin = 0;
-  std::size_t y_end = 0;
-  std::optional<std::size_t> invalid;  // the position of the invalid character
+  std::string_view line;
+  std::size_t x_end = 0;            // the x text is line[0, x_end)
+  std::size_t separator_end = 0;    // x_end + 1 after a separator, else x_end
+  std::size_t y_begin = 0;          // line[separator_end, y_begin) are removed spaces
+  std::size_t y_end = 0;            // the y text is line[y_begin, y_end)
+  std::size_t rest_begin = 0;       // line[y_end, rest_begin) are removed spaces
 
-  std::string_view x() const { return std::string_view(line).substr(0, x_end); }
-  std::string_view y() const { return std::string_view(line).substr(y_begin, y_end - y_begin); }
+  std::string_view x() const { return line.substr(0, x_end); }
+  std::string_view y() const { return line.substr(y_begin, y_end - y_begin); }
+  // The first character that does not belong, if there is one, stands at rest_begin.
+  bool has_invalid() const { return rest_begin < line.size(); }
+  char invalid() const { return line[rest_begin]; }
+  // The line as the scan leaves it, without the spaces it removed.
+  std::string scanned() const {
+    std::string text(line.substr(0, separator_end));
+    text += line.substr(y_begin, y_end - y_begin);
+    text += line.substr(rest_begin);
+    return text;
+  }
 };
 
 ScannedLine scan_line(std::string_view trimmed_line) {
   ScannedLine scan;
   scan.line = trimmed_line;
-  std::string& line = scan.line;
+  const std::string_view line = trimmed_line;
   // 1. The x text from the start.
   std::size_t position = number_run_end(line, 0);
   scan.x_end = position;
-  scan.y_begin = position;
   // 2. After one TAB or space, the spaces that follow go, then the y text.
   if (position < line.size() && (line[position] == '\t' || line[position] == ' ')) {
     ++position;
-    remove_spaces_at(line, position);
+    scan.separator_end = position;
+    position = space_run_end(line, position);
     scan.y_begin = position;
     position = number_run_end(line, position);
+  } else {
+    scan.separator_end = position;
+    scan.y_begin = position;
   }
   scan.y_end = position;
-  // 3./4. Spaces after the y text go too; whatever is left is one character too many. The removals
-  // stand behind both texts, so their positions hold.
-  remove_spaces_at(line, position);
-  if (position < line.size()) scan.invalid = position;
+  // 3./4. Spaces after the y text go too; whatever is left is one character too many.
+  scan.rest_begin = space_run_end(line, position);
   return scan;
 }
 
@@ -86,35 +99,41 @@ std::optional<double> coordinate_value(std::string_view text) {
   std::size_t position = negative ? 1 : 0;
   const std::size_t integer_begin = position;
   while (position < text.size() && is_digit(text[position])) ++position;
-  std::string_view integer = text.substr(integer_begin, position - integer_begin);
+  const std::string_view integer = text.substr(integer_begin, position - integer_begin);
+  bool has_point = false;
   std::string_view fraction;
   if (position < text.size() && text[position] == '.') {
+    has_point = true;
     const std::size_t fraction_begin = ++position;
     while (position < text.size() && is_digit(text[position])) ++position;
     fraction = text.substr(fraction_begin, position - fraction_begin);
   }
   if (position != text.size() || text.empty() || text == "-") return std::nullopt;
 
-  // 2. Normalise: from_chars reads neither "." nor "-.", and the sign is applied afterwards so
-  // that "-0" and "-." give negative zero.
-  while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
-  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-  std::string normal(integer.empty() ? "0" : integer);
-  if (!fraction.empty()) {
-    normal += '.';
-    normal += fraction;
+  // 2. from_chars reads digits with a point between digits as they stand; a text with nothing on
+  // one side of its point ("." and "-." above all) gets a 0 before it or loses the point. The
+  // sign is applied afterwards, so that "-0" and "-." give negative zero.
+  std::string_view digits = text.substr(integer_begin);
+  std::string normal;
+  if (integer.empty() || (has_point && fraction.empty())) {
+    normal = integer.empty() ? "0" : integer;
+    if (!fraction.empty()) {
+      normal += '.';
+      normal += fraction;
+    }
+    digits = normal;
   }
 
   // 3. Convert, correctly rounded. Out of range means rounded to infinity or to zero; which of
   // the two follows from the integer part, since from_chars may leave the value untouched.
   double magnitude = 0;
-  const auto [end, error] = std::from_chars(normal.data(), normal.data() + normal.size(), magnitude,
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude,
                                             std::chars_format::fixed);
   if (error == std::errc::result_out_of_range) {
-    if (!integer.empty()) raise_float_error(FloatError::Kind::Overflow);
+    if (integer.find_first_not_of('0') != std::string_view::npos) raise_float_error(FloatError::Kind::Overflow);
     magnitude = 0;
   } else {
-    assert(error == std::errc() && end == normal.data() + normal.size() && "a normalised text converts whole");
+    assert(error == std::errc() && end == digits.data() + digits.size() && "a well-formed text converts whole");
   }
   return negative ? -magnitude : magnitude;
 }
@@ -154,8 +173,8 @@ bool parse_points(std::vector<std::string>& lines, std::vector<TRealPoint>& poin
 
     // 3. Scan.
     const ScannedLine scan = scan_line(trimmed(lines[kept]));
-    if (scan.invalid) {
-      errmsg = invalid_character_message(scan.line[*scan.invalid], line_number, scan.line);
+    if (scan.has_invalid()) {
+      errmsg = invalid_character_message(scan.invalid(), line_number, scan.scanned());
       drop_blank_lines();
       return false;
     }

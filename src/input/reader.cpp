@@ -56,6 +56,18 @@ char32_t combine_surrogates(char32_t high, char32_t low) {
   return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
 }
 
+bool is_break_or_nul(char byte) { return byte == '\r' || byte == '\n' || byte == '\0'; }
+
+// The end of the run of bytes from `from` on that need nothing but copying: no line end and no
+// NUL, and with `ascii_only` no byte above 7F either.
+std::size_t plain_run_end(std::string_view bytes, std::size_t from, bool ascii_only) {
+  const auto plain = [ascii_only](char byte) {
+    return !is_break_or_nul(byte) && !(ascii_only && static_cast<unsigned char>(byte) >= 0x80);
+  };
+  while (from < bytes.size() && plain(bytes[from])) ++from;
+  return from;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The streaming reader: characters go one by one into the line collector, which says when the
 // lines are decided, so reading can stop there.
@@ -90,6 +102,25 @@ class LineCollector {
       return true;
     }
     current_ += static_cast<char>(unicode_to_ansi(ch));
+    return true;
+  }
+
+  // Takes a run of characters that are their own code-page bytes, none of them a CR, LF or NUL,
+  // as take() would one by one: only the first can decide the lines, by beginning a line past
+  // the kept ones. Returns false then.
+  bool take_plain(std::string_view run) {
+    assert(std::none_of(run.begin(), run.end(), is_break_or_nul) && "a plain run holds no line end");
+    if (run.empty()) return true;
+    after_cr_ = false;
+    if (!in_line_) {
+      if (static_cast<std::int64_t>(loaded_.lines.size()) == kMaxLines) {
+        loaded_.capped = true;
+        decided_ = true;
+        return false;
+      }
+      in_line_ = true;
+    }
+    current_.append(run);
     return true;
   }
 
@@ -150,15 +181,29 @@ class StreamDecoder {
   }
 
  private:
+  // Every code-page byte comes back as itself from its character (unicode_to_ansi undoes
+  // ansi_to_unicode for all 256), so runs between line ends are copied as they stand.
   std::size_t feed_ansi(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (!lines_.take(ansi_to_unicode(static_cast<unsigned char>(bytes[i])))) return i + 1;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const std::size_t end = plain_run_end(bytes, i, false);
+      if (!lines_.take_plain(bytes.substr(i, end - i))) return i + 1;
+      if (end == bytes.size()) break;
+      if (!lines_.take(static_cast<unsigned char>(bytes[end]))) return end + 1;  // CR, LF or NUL
+      i = end + 1;
     }
     return bytes.size();
   }
 
   std::size_t feed_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+      // Between sequences, a run of ASCII characters is copied whole.
+      if (utf8_needed_ == 0) {
+        const std::size_t end = plain_run_end(bytes, i, true);
+        if (!lines_.take_plain(bytes.substr(i, end - i))) return i + 1;
+        if (end == bytes.size()) break;
+        i = end;
+      }
       const auto byte = static_cast<unsigned char>(bytes[i]);
       if (utf8_needed_ > 0) {
         if (byte >= utf8_low_ && byte <= utf8_high_) {
@@ -390,7 +435,10 @@ LoadedLines decode_lines(std::string_view bytes) {
 }
 
 void replace_commas(std::vector<std::string>& lines) {
-  for (std::string& line : lines) std::replace(line.begin(), line.end(), ',', '.');
+  // find() goes to the library's fast byte search; most lines have no comma at all.
+  for (std::string& line : lines) {
+    for (std::size_t at = line.find(','); at != std::string::npos; at = line.find(',', at + 1)) line[at] = '.';
+  }
 }
 
 std::string line_cap_message() {

@@ -84,6 +84,8 @@ TEST(ParserLine, EachLineGivesItsPointOrItsMessage) {
       {"1 2 3", std::nullopt, invalid_character("3", 1, "1 23")},
       {"1  2   3 4", std::nullopt, invalid_character("3", 1, "1 23 4")},
       {"1 - 2", std::nullopt, invalid_character("2", 1, "1 -2")},
+      {"1\t  2  x", std::nullopt, invalid_character("x", 1, "1\t2x")},  // both runs of spaces go
+      {"1   ;", std::nullopt, invalid_character(";", 1, "1 ;")},        // and before an empty y text
       {"1;2", std::nullopt, invalid_character(";", 1, "1;2")},
       {"a 1", std::nullopt, invalid_character("a", 1, "a 1")},
       {"1e5 2", std::nullopt, invalid_character("e", 1, "1e5 2")},
