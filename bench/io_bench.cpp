@@ -23,6 +23,31 @@ void BM_DecodeLines3500(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeLines3500);
 
+// The streaming reader the program uses, in its own chunk size.
+class StringSource final : public ByteSource {
+ public:
+  explicit StringSource(const std::string& bytes) : bytes_(bytes) {}
+  std::size_t read(char* buffer, std::size_t size) override {
+    const std::size_t n = bytes_.copy(buffer, size, position_);
+    position_ += n;
+    return n;
+  }
+
+ private:
+  const std::string& bytes_;
+  std::size_t position_ = 0;
+};
+
+void BM_LoadLines3500(benchmark::State& state) {
+  for (auto _ : state) {
+    StringSource source(full_file());
+    LoadedLines loaded = load_lines(source);
+    replace_commas(loaded.lines);
+    benchmark::DoNotOptimize(loaded);
+  }
+}
+BENCHMARK(BM_LoadLines3500);
+
 // Each run parses a fresh copy of the lines, since the parser removes blank lines in place.
 void BM_ParsePoints3500(benchmark::State& state) {
   const std::vector<std::string> lines = decode_lines(full_file()).lines;
