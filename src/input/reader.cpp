@@ -88,14 +88,7 @@ class LineCollector {
       decided_ = true;
       return false;
     }
-    if (!in_line_) {
-      if (static_cast<std::int64_t>(loaded_.lines.size()) == kMaxLines) {
-        loaded_.capped = true;
-        decided_ = true;
-        return false;
-      }
-      in_line_ = true;
-    }
+    if (!begin_line()) return false;
     if (ch == U'\r' || ch == U'\n') {
       end_line();
       after_cr_ = ch == U'\r';
@@ -112,14 +105,7 @@ class LineCollector {
     assert(std::none_of(run.begin(), run.end(), is_break_or_nul) && "a plain run holds no line end");
     if (run.empty()) return true;
     after_cr_ = false;
-    if (!in_line_) {
-      if (static_cast<std::int64_t>(loaded_.lines.size()) == kMaxLines) {
-        loaded_.capped = true;
-        decided_ = true;
-        return false;
-      }
-      in_line_ = true;
-    }
+    if (!begin_line()) return false;
     current_.append(run);
     return true;
   }
@@ -138,6 +124,19 @@ class LineCollector {
   }
 
  private:
+  // A character arrives: it begins a line unless one is open. A line past the kept ones decides
+  // the cap instead; returns false then.
+  bool begin_line() {
+    if (in_line_) return true;
+    if (static_cast<std::int64_t>(loaded_.lines.size()) == kMaxLines) {
+      loaded_.capped = true;
+      decided_ = true;
+      return false;
+    }
+    in_line_ = true;
+    return true;
+  }
+
   void end_line() {
     if (!in_line_) return;
     loaded_.lines.push_back(std::move(current_));
