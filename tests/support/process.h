@@ -2,7 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zirkona::testing {
@@ -42,6 +44,10 @@ class TempDir {
 };
 
 std::string read_file(const std::filesystem::path& path);
+// The names of the entries of `folder`.
+std::set<std::string> names_in(const std::filesystem::path& folder);
+// The full path of a program on PATH, or empty when there is none.
+std::string find_program(std::string_view name);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace zirkona::testing
