@@ -8,9 +8,11 @@ namespace zirkona {
 
 // Replaces the contents of the file `name` by `bytes`.
 //
-// A regular file (or a new name) is written to a hidden temporary file in the same folder that is
-// renamed over it once everything was written, flushed and closed, so the name always holds the
-// old contents or all of the new ones. A new file gets the mode that creating it directly would
+// A regular file (or a new name) is written to a new file in the same folder that is renamed over
+// it once everything was written, flushed and closed, so the name always holds the old contents or
+// all of the new ones. The new file has no name until it is complete (where the system offers
+// unnamed files), so a run killed while writing leaves nothing behind; otherwise it is a hidden
+// temporary file. A new file gets the mode that creating it directly would
 // give (0666 less the umask); a replaced one keeps its permission bits, and its owner where the
 // system allows. Through a symbolic link the file it points to is replaced (a dangling link
 // gets that file made) and the link stays. Anything that is no regular file (a terminal, a pipe, a

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <string_view>
 
 #include "platform/console_platform.h"
@@ -137,10 +138,74 @@ int create_temporary(const std::string& path, bool replacing, std::string& tempo
   return -1;
 }
 
+// Gives the new file the old one's owner where the system allows giving a file away (else it
+// stays ours, as after any rename by this user) and its permission bits (after the owner: fchown
+// may clear set-id bits), then writes `bytes` and makes them durable before the file takes the
+// name, so that a crash cannot leave an empty file under it. 0 or an errno.
+int fill(int fd, const struct stat* old, std::string_view bytes) {
+  if (old != nullptr) {
+    if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
+      [[maybe_unused]] const int owner_kept = ::fchown(fd, old->st_uid, old->st_gid);
+    }
+    if (::fchmod(fd, old->st_mode & 07777) != 0) return errno;
+  }
+  if (const int error = write_all(fd, bytes); error != 0) return error;
+  if (::fsync(fd) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
+// Renames the complete `temporary` to `path`.
+void rename_into_place(const std::string& name, const std::string& path, const struct stat* old,
+                       const std::string& temporary, std::string_view bytes) {
+  if (::rename(temporary.c_str(), path.c_str()) == 0) return;
+  const int rename_error = errno;
+  ::unlink(temporary.c_str());
+  // A file that is a mount point of its own cannot be renamed over: it is rewritten in place.
+  if (old != nullptr && (rename_error == EBUSY || rename_error == EXDEV)) {
+    return write_through(name, path, bytes, true);
+  }
+  fail(name, rename_error);
+}
+
+// Writes `bytes` to an unnamed file in the folder of `path` and names it only once it is
+// complete, so that a run killed while writing leaves nothing behind. False when the system
+// offers no unnamed files there (or no way to name one); the caller then takes the named way.
+bool write_unnamed_and_rename(const std::string& name, const std::string& path, const struct stat* old,
+                              std::string_view bytes) {
+  const std::string folder = folder_prefix(path);
+  const int fd = open_retrying(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                               old != nullptr ? 0600 : 0666);
+  if (fd < 0) return false;
+  const int error = fill(fd, old, bytes);
+  if (error != 0) {
+    close_checked(fd);
+    fail(name, error);
+  }
+  std::random_device seed;
+  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  std::string temporary;
+  bool named = false;
+  for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+    temporary = temporary_name(path, random);
+    named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!named && errno != EEXIST) break;
+  }
+  const int close_error = close_checked(fd);
+  if (!named) return false;
+  if (close_error != 0) {
+    ::unlink(temporary.c_str());
+    fail(name, close_error);
+  }
+  rename_into_place(name, path, old, temporary, bytes);
+  return true;
+}
+
 // Writes `bytes` to a new temporary file and renames it to `path`, so that `path` holds either
 // its old contents or all of the new ones. `old` is the stat of the file replaced, if any.
 void write_and_rename(const std::string& name, const std::string& path, const struct stat* old,
                       std::string_view bytes) {
+  if (write_unnamed_and_rename(name, path, old, bytes)) return;
   std::string temporary;
   const int fd = create_temporary(path, old != nullptr, temporary);
   if (fd < 0) {
@@ -149,33 +214,14 @@ void write_and_rename(const std::string& name, const std::string& path, const st
     if (old != nullptr && errno == EACCES) return write_through(name, path, bytes, true);
     fail(name, errno);
   }
-  int error = 0;
-  if (old != nullptr) {
-    // The owner where the system allows giving the file away (else it stays ours, as after any
-    // rename by this user), then the permission bits: fchown may clear set-id bits.
-    if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
-      [[maybe_unused]] const int owner_kept = ::fchown(fd, old->st_uid, old->st_gid);
-    }
-    if (::fchmod(fd, old->st_mode & 07777) != 0) error = errno;
-  }
-  if (error == 0) error = write_all(fd, bytes);
-  // Durable before it takes the name: a crash must not leave an empty file under it.
-  if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
+  int error = fill(fd, old, bytes);
   const int close_error = close_checked(fd);
   if (error == 0) error = close_error;
   if (error != 0) {
     ::unlink(temporary.c_str());
     fail(name, error);
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int rename_error = errno;
-    ::unlink(temporary.c_str());
-    // A file that is a mount point of its own cannot be renamed over: it is rewritten in place.
-    if (old != nullptr && (rename_error == EBUSY || rename_error == EXDEV)) {
-      return write_through(name, path, bytes, true);
-    }
-    fail(name, rename_error);
-  }
+  rename_into_place(name, path, old, temporary, bytes);
 }
 
 }  // namespace

@@ -261,6 +261,25 @@ TEST_F(ReplaceFile, FileThatIsAMountPointIsRewrittenInPlace) {
   EXPECT_EQ(tree(), (std::set<std::string>{"mounted.txt", "out.txt"}));
 }
 
+TEST_F(ReplaceFile, WithoutUnnamedFilesANamedTemporaryDoesTheSame) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting needs privileges";
+  write_file("out.txt", "old contents");
+  ASSERT_EQ(::chmod("out.txt", 0640), 0);
+  // An empty /proc leaves an unnamed file no way to get a name, so the named way is taken.
+  const ChildAttempt result = attempt_in_child(
+      [] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+      },
+      "out.txt", "new");
+  if (!result.ran) GTEST_SKIP() << "no mount namespace to be had";
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(read_file("out.txt"), "new");
+  EXPECT_EQ(mode_of("out.txt"), 0640u);
+  EXPECT_EQ(tree(), std::set<std::string>{"out.txt"});
+}
+
 struct FailureCase {
   std::string name;
   const char* reason;
