@@ -555,8 +555,9 @@ TEST(InterruptedRun, EveryKilledRunLeavesTheOldOrTheNewResult) {
     intact += whole;
     EXPECT_TRUE(whole) << "run " << run << (was_killed ? " (killed)" : "") << " left: " << after;
   }
-  // A killed run cannot remove its temporary file: those stay, under the hidden temporary name
-  // ".out.txt." and six letters or digits.
+  // The new result has a name only from just before its rename, so a killed run leaves almost never
+  // a temporary file (always, where the system has no unnamed files): only under the hidden
+  // temporary name ".out.txt." and six letters or digits.
   int stray = 0;
   for (const std::string& name : names_in(dir.path())) {
     if (name == "a.txt" || name == "b.txt" || name == "out.txt") continue;
