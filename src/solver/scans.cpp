@@ -80,6 +80,21 @@ inline bool lies_outside(const TRealPoint& point, const TCircle& circle) {
   return limit < d;
 }
 
+// The plain scan's rule, shared by both forms: the exact distance of each pair considered, in
+// scan order; strictly longer replaces, so of pairs at the same double distance the first stays.
+struct LongestPair {
+  double dlargest = 0;
+  PointPair pair;
+
+  void consider(std::span<const TRealPoint> points, std::int32_t i, std::int32_t j) {
+    const double d = pair_distance(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(j)]);
+    if (d > dlargest) {
+      dlargest = d;
+      pair = PointPair{i, j};
+    }
+  }
+};
+
 struct Box {
   double minx, maxx, miny, maxy;
 };
@@ -114,20 +129,11 @@ Farthest farthest_from(std::span<const TRealPoint> points, double x, double y) {
 
 PointPair plain_farthest_pair(std::span<const TRealPoint> points) {
   const auto n = static_cast<std::int32_t>(points.size());
-  double dlargest = 0;
-  PointPair pair;
+  LongestPair longest;
   for (std::int32_t i = 0; i <= n - 2; ++i) {
-    for (std::int32_t j = i + 1; j <= n - 1; ++j) {
-      const double d =
-          pair_distance(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(j)]);
-      // Strict: of pairs at the same double distance the first one stays.
-      if (d > dlargest) {
-        dlargest = d;
-        pair = PointPair{i, j};
-      }
-    }
+    for (std::int32_t j = i + 1; j <= n - 1; ++j) longest.consider(points, i, j);
   }
-  return pair;
+  return longest.pair;
 }
 
 PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
@@ -173,8 +179,7 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
   // whose estimate comes near the largest one so far.
   double longest = long_square;
   double threshold = longest - longest * kMargin;
-  double dlargest = 0;
-  PointPair pair;
+  LongestPair exact;
   for (std::size_t a = 0; a + 1 < count; ++a) {
     const __m128d ax = _mm_set1_pd(xs[a]);
     const __m128d ay = _mm_set1_pd(ys[a]);
@@ -197,18 +202,11 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
           longest = s[t];
           threshold = longest - longest * kMargin;
         }
-        const std::int32_t i = ends[a];
-        const std::int32_t j = ends[b + t];
-        const double d =
-            pair_distance(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(j)]);
-        if (d > dlargest) {
-          dlargest = d;
-          pair = PointPair{i, j};
-        }
+        exact.consider(points, ends[a], ends[b + t]);
       }
     }
   }
-  return pair;
+  return exact.pair;
 }
 
 std::int64_t plain_containsall(std::span<const TRealPoint> points, const TCircle& circle) {
