@@ -80,24 +80,6 @@ std::string zero_text(char32_t decimal_separator) {
   return text + "000";
 }
 
-// The UTF-8 text as code-page bytes, character by character.
-std::string utf8_to_ansi(std::string_view utf8) {
-  std::string ansi;
-  ansi.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t ch = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
-    for (std::size_t j = 1; j < length && i + j < utf8.size(); ++j) {
-      ch = (ch << 6) | (static_cast<unsigned char>(utf8[i + j]) & 0x3Fu);
-    }
-    ansi += static_cast<char>(unicode_to_ansi(ch));
-    i += length;
-  }
-  return ansi;
-}
-
 void append_line(std::string& file, std::string_view utf8) {
   std::string line = utf8_to_ansi(utf8);
   for (char& c : line) {

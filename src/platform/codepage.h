@@ -14,6 +14,9 @@ char32_t ansi_to_unicode(unsigned char byte);
 // The code-page byte of a character, or '?' when the code page cannot represent it.
 unsigned char unicode_to_ansi(char32_t ch);
 
+// Well-formed UTF-8 text as code-page bytes, '?' for each character the code page cannot represent.
+std::string utf8_to_ansi(std::string_view utf8);
+
 // Code-page text as UTF-8, for the terminal.
 std::string ansi_to_utf8(std::string_view ansi);
 

@@ -31,5 +31,12 @@ TEST(AnsiCodePage, ConvertsToUtf8ForTheTerminal) {
   EXPECT_EQ(four, "\xF0\x9F\x98\x80");
 }
 
+TEST(AnsiCodePage, ConvertsUtf8BackWithAQuestionMarkForWhatItLacks) {
+  std::string all;
+  for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
+  EXPECT_EQ(utf8_to_ansi(ansi_to_utf8(all)), all);
+  EXPECT_EQ(utf8_to_ansi("1\xD9\xAB" "5 \xF0\x9F\x98\x80."), "1?5 ?.");  // U+066B, U+1F600
+}
+
 }  // namespace
 }  // namespace zirkona
