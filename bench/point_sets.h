@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "types.h"
+#include "base/types.h"
 
 namespace zirkona::bench {
 

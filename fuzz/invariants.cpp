@@ -15,14 +15,14 @@
 #include "main/form.h"
 #include "main/main_unit.h"
 #include "platform/application.h"
-#include "platform/floating.h"
+#include "base/floating.h"
 #include "platform/platform.h"
-#include "platform/text_rules.h"
+#include "base/text_rules.h"
 #include "solver/geometry.h"
 #include "solver/scans.h"
 #include "solver/search.h"
 #include "support/fake_platform.h"
-#include "types.h"
+#include "base/types.h"
 
 namespace zirkona::fuzzing {
 namespace {

@@ -2,7 +2,7 @@
 #include "main/form.h"
 #include "main/main_unit.h"
 #include "platform/application.h"
-#include "platform/console_platform.h"
+#include "platform/console/console_platform.h"
 
 int main(int argc, char** argv) {
   using namespace zirkona;

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/codepage.h"
-#include "platform/floating.h"
+#include "base/codepage.h"
+#include "base/floating.h"
 
 namespace zirkona {
 namespace {

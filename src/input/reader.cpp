@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 
 namespace zirkona {
 namespace {

@@ -9,7 +9,7 @@
 #include "main/main_unit.h"
 #include "platform/application.h"
 #include "platform/platform.h"
-#include "types.h"
+#include "base/types.h"
 
 namespace zirkona {
 

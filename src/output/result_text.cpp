@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "platform/codepage.h"
+#include "base/codepage.h"
 
 namespace zirkona {
 namespace {

@@ -3,7 +3,7 @@
 #include <exception>
 #include <new>
 
-#include "platform/floating.h"
+#include "base/floating.h"
 
 namespace zirkona {
 

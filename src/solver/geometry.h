@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/floating.h"
-#include "types.h"
+#include "base/floating.h"
+#include "base/types.h"
 
 namespace zirkona {
 

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/floating.h"
+#include "base/floating.h"
 #include "solver/scans.h"
-#include "types.h"
+#include "base/types.h"
 
 namespace zirkona {
 

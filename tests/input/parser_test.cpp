@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "input/reader.h"
-#include "platform/floating.h"
+#include "base/floating.h"
 
 namespace zirkona {
 namespace {

@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console_platform.h"
-#include "platform/floating.h"
-#include "platform/text_rules.h"
+#include "platform/posix/posix.h"
+#include "base/floating.h"
+#include "base/text_rules.h"
 #include "support/process.h"
 
 namespace zirkona {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/floating.h"
+#include "base/floating.h"
 #include "platform/platform.h"
-#include "platform/text_rules.h"
+#include "base/text_rules.h"
 
 namespace zirkona::testing {
 

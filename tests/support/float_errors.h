@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/floating.h"
+#include "base/floating.h"
 
 namespace zirkona::testing {
 

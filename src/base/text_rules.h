@@ -15,13 +15,6 @@ std::string application_title(std::string_view program_path);
 // last character's code lies above that of the full stop (46).
 std::string error_box_text(std::string_view message);
 
-// `name` made absolute from the working directory `cwd`, with "." and ".." folded and links left
-// alone ("/a/b" and "../c" give "/a/c").
-std::string absolute_path(std::string_view cwd, std::string_view name);
-
-// The system's description of an error number without trailing blanks and full stops.
-std::string system_error_text(int error_number);
-
 // "Datei %s kann nicht geöffnet werden. %s" and "Datei %s kann nicht erstellt werden. %s".
 std::string file_open_message(std::string_view full_path, std::string_view reason);
 std::string file_create_message(std::string_view full_path, std::string_view reason);

@@ -1,7 +1,5 @@
-#include "platform/text_rules.h"
+#include "base/text_rules.h"
 
-#include <cstring>
-#include <vector>
 
 namespace zirkona {
 
@@ -22,36 +20,6 @@ std::string error_box_text(std::string_view message) {
   std::string text(message);
   // In UTF-8 the last byte of a character above the full stop is itself above it.
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
-  return text;
-}
-
-std::string absolute_path(std::string_view cwd, std::string_view name) {
-  std::string joined = !name.empty() && name.front() == '/' ? std::string(name)
-                                                            : std::string(cwd) + "/" + std::string(name);
-  std::vector<std::string_view> parts;
-  std::string_view rest = joined;
-  while (!rest.empty()) {
-    const auto slash = rest.find('/');
-    const std::string_view part = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.push_back(part);
-  }
-  std::string path;
-  for (const auto part : parts) {
-    path += '/';
-    path += part;
-  }
-  return path.empty() ? "/" : path;
-}
-
-std::string system_error_text(int error_number) {
-  std::string text = std::strerror(error_number);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
   return text;
 }
 

@@ -23,11 +23,4 @@ class ConsolePlatform final : public Platform {
   char32_t decimal_separator_;
 };
 
-// The decimal separator of the environment's numeric locale (LC_ALL, LC_NUMERIC, LANG), or '.'
-// when that locale is not installed.
-char32_t read_decimal_separator();
-
-// The working directory, for the absolute paths in messages.
-std::string current_directory();
-
 }  // namespace zirkona

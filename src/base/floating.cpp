@@ -1,4 +1,4 @@
-#include "platform/floating.h"
+#include "base/floating.h"
 
 namespace zirkona {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_platform.h"
-#include "platform/floating.h"
+#include "platform/posix/posix.h"
+#include "base/floating.h"
 #include "platform/result_file.h"
-#include "platform/text_rules.h"
+#include "base/text_rules.h"
 
 namespace zirkona {
 namespace {

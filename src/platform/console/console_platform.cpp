@@ -1,21 +1,16 @@
-#include "platform/console_platform.h"
+#include "platform/console/console_platform.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstring>
-#include <cwchar>
-#include <vector>
 
-#include "platform/floating.h"
+#include "base/floating.h"
 #include "platform/result_file.h"
-#include "platform/text_rules.h"
+#include "base/text_rules.h"
+#include "platform/posix/posix.h"
 
 namespace zirkona {
 namespace {
@@ -79,35 +74,6 @@ std::unique_ptr<ByteSource> ConsolePlatform::open_input(const std::string& name)
 
 void ConsolePlatform::write_file(const std::string& name, std::string_view bytes) {
   replace_file(name, bytes);
-}
-
-char32_t read_decimal_separator() {
-  const locale_t locale = ::newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return U'.';
-  const char* radix = ::nl_langinfo_l(RADIXCHAR, locale);
-  char32_t separator = U'.';
-  if (radix != nullptr && radix[0] != '\0') {
-    // The separator is in the locale's own character set; decode it with that locale.
-    const locale_t previous = ::uselocale(locale);
-    std::mbstate_t state{};
-    wchar_t wide = 0;
-    const std::size_t length = std::mbrtowc(&wide, radix, std::strlen(radix), &state);
-    if (length != static_cast<std::size_t>(-1) && length != static_cast<std::size_t>(-2) && wide != 0) {
-      separator = static_cast<char32_t>(wide);
-    }
-    ::uselocale(previous);
-  }
-  ::freelocale(locale);
-  return separator;
-}
-
-std::string current_directory() {
-  std::vector<char> buffer(PATH_MAX);
-  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return "/";
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
 }
 
 }  // namespace zirkona
