@@ -387,18 +387,18 @@ std::string whole_run_violation(std::string_view data) {
   testing::FakePlatform platform;
   platform.read_piece = options & 0x40 ? std::size_t{1} << (options & 0x0F) : 1 + (options & 0x3F);
   platform.separator = options & 0x80 ? U',' : U'.';
-  platform.files["in.txt"] = input;
-  platform.files["out.txt"] = kOldResult;
+  platform.files_by_name["in.txt"] = input;
+  platform.files_by_name["out.txt"] = kOldResult;
 
   // 2. The run, and the outcome that the program's entry turns into the exit status.
   MainUnit unit;
   const CommandLine command_line(std::vector<std::string>{"in.txt", "out.txt"});
   TForm1 form(platform, command_line, unit);
   const bool returned = Application(platform).Run(form);
-  const RunOutcome outcome = returned ? unit.outcome : RunOutcome::Failed;
+  const RunOutcome outcome = final_outcome(unit, returned);
 
   // 3. What it told, in order.
-  if (platform.files.size() != 2 || platform.files["in.txt"] != input)
+  if (platform.files_by_name.size() != 2 || platform.files_by_name["in.txt"] != input)
     return "the files other than the result changed";
   int rank = -1;
   std::vector<Told> told;
@@ -418,7 +418,7 @@ std::string whole_run_violation(std::string_view data) {
     if (platform.error_boxes.size() != 1) return "no error box, and the handler did not return";
     if (!is_environment_error(platform.error_boxes.front()))
       return "error box: " + platform.error_boxes.front();
-    if (platform.files["out.txt"] != kOldResult) return "an error box, and the result file changed";
+    if (platform.files_by_name["out.txt"] != kOldResult) return "an error box, and the result file changed";
     if (form.closed()) return "an error box, and the form closed";
     if (rejected || cycled) return "an error box after the run had ended";
     return {};
@@ -428,7 +428,7 @@ std::string whole_run_violation(std::string_view data) {
   if (!platform.error_boxes.empty())
     return "an error box, and the handler returned: " + platform.error_boxes.front();
   if (!form.closed()) return "the run ended and the form stayed open";
-  const std::string& file = platform.files["out.txt"];
+  const std::string& file = platform.files_by_name["out.txt"];
   std::vector<std::string> lines;
   if (std::string broken = result_file_violation(file, lines); !broken.empty()) return broken;
   if (rejected) {

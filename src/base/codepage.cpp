@@ -1,5 +1,6 @@
 #include "base/codepage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zirkona {
@@ -12,6 +13,22 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+// Calls `take` with each character of well-formed UTF-8 text.
+template <typename Take>
+void for_each_character(std::string_view utf8, Take take) {
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t ch = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
+    for (std::size_t j = 1; j < length && i + j < utf8.size(); ++j) {
+      ch = (ch << 6) | (static_cast<unsigned char>(utf8[i + j]) & 0x3Fu);
+    }
+    take(ch);
+    i += length;
+  }
+}
 
 }  // namespace
 
@@ -56,18 +73,42 @@ std::string ansi_to_utf8(std::string_view ansi) {
 std::string utf8_to_ansi(std::string_view utf8) {
   std::string ansi;
   ansi.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t ch = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
-    for (std::size_t j = 1; j < length && i + j < utf8.size(); ++j) {
-      ch = (ch << 6) | (static_cast<unsigned char>(utf8[i + j]) & 0x3Fu);
-    }
-    ansi += static_cast<char>(unicode_to_ansi(ch));
-    i += length;
-  }
+  for_each_character(utf8, [&](char32_t ch) { ansi += static_cast<char>(unicode_to_ansi(ch)); });
   return ansi;
+}
+
+CodePage::CodePage(const std::array<char32_t, 256>& characters) : characters_(characters) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    if (characters_[byte] == 0) characters_[byte] = byte;
+    if (characters_[byte] >= 0x80) bytes_.emplace_back(characters_[byte], static_cast<unsigned char>(byte));
+  }
+  std::sort(bytes_.begin(), bytes_.end());
+}
+
+CodePage CodePage::windows_1252() {
+  std::array<char32_t, 256> characters{};
+  for (unsigned byte = 0; byte < 256; ++byte) characters[byte] = ansi_to_unicode(static_cast<unsigned char>(byte));
+  return CodePage(characters);
+}
+
+unsigned char CodePage::from_unicode(char32_t ch) const {
+  if (ch < 0x80) return characters_[ch] == ch ? static_cast<unsigned char>(ch) : '?';
+  const auto found = std::lower_bound(bytes_.begin(), bytes_.end(), std::make_pair(ch, static_cast<unsigned char>(0)));
+  return found != bytes_.end() && found->first == ch ? found->second : '?';
+}
+
+std::string CodePage::to_utf8(std::string_view bytes) const {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) append_utf8(out, to_unicode(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string CodePage::from_utf8(std::string_view utf8) const {
+  std::string bytes;
+  bytes.reserve(utf8.size());
+  for_each_character(utf8, [&](char32_t ch) { bytes += static_cast<char>(from_unicode(ch)); });
+  return bytes;
 }
 
 }  // namespace zirkona

@@ -2,22 +2,14 @@
 
 #include <exception>
 
+#include "base/text_rules.h"
 #include "input/parser.h"
 #include "input/reader.h"
 #include "output/result_text.h"
-#include "solver/geometry.h"
+#include "platform/replace_file.h"
 #include "solver/search.h"
 
 namespace zirkona {
-
-int exit_status(RunOutcome outcome) {
-  switch (outcome) {
-    case RunOutcome::Succeeded: return 0;
-    case RunOutcome::Failed: return 1;
-    case RunOutcome::WrongParameters: return 2;
-  }
-  return 1;
-}
 
 void TForm1::FormActivate(TObject* /*Sender*/) {
   if (command_line_.ParamCount() != 2) {
@@ -58,7 +50,7 @@ void TForm1::LoadbtnClick(TObject* /*Sender*/) {
 
 void TForm1::load_input() {
   unit_.filelines.emplace();
-  const auto source = platform_.open_input(unit_.infilename);
+  const auto source = platform_.files().open_input(unit_.infilename);
   LoadedLines loaded = load_lines(*source);
   if (loaded.nul_line != 0) platform_.message_box(nul_message(loaded.nul_line));
   if (loaded.capped) platform_.message_box(line_cap_message());
@@ -79,20 +71,22 @@ void TForm1::drawshape() {
   if (outcome.end == SearchEnd::Cycled) platform_.message_box(outcome.message);
 }
 
-std::int64_t TForm1::containsall(TCircle circle) const { return zirkona::containsall(stored_points(), circle); }
-
-bool TForm1::IsAcute(std::int64_t p1, std::int64_t p2, std::int64_t p3, std::int64_t& q1, std::int64_t& q2) const {
-  return zirkona::IsAcute(stored_points(), p1, p2, p3, q1, q2);
-}
-
 void TForm1::write_result() {
-  unit_.outfile = OutFile{unit_.outfilename, result_text(unit_.result, platform_.decimal_separator())};
+  // The whole text first, so that a failure never leaves half of it behind.
+  const std::string text = result_text(unit_.result, platform_.decimal_separator());
   try {
-    platform_.write_file(unit_.outfile.name, unit_.outfile.text);
+    replace_file(platform_.files(), unit_.outfilename, text);
   } catch (const std::exception& error) {
-    platform_.error_box(error.what());
+    platform_.error_box(error_box_text(error.what()));
     unit_.outcome = RunOutcome::Failed;
   }
+}
+
+int run_program(Platform& platform) {
+  MainUnit unit;
+  TForm1 form(platform, platform.command_line(), unit);
+  const bool handler_returned = Application(platform).Run(form);
+  return exit_status(final_outcome(unit, handler_returned));
 }
 
 }  // namespace zirkona

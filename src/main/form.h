@@ -16,7 +16,7 @@ namespace zirkona {
 class TForm1 final : public TForm {
  public:
   TForm1(Platform& platform, const CommandLine& command_line, MainUnit& unit)
-      : platform_(platform), command_line_(command_line), unit_(unit) {}
+      : TForm(platform), platform_(platform), command_line_(command_line), unit_(unit) {}
 
   // Checks the parameters, resets the form state and performs the run.
   void FormActivate(TObject* Sender);
@@ -27,10 +27,6 @@ class TForm1 final : public TForm {
   bool rebuildpoints(std::string& errmsg);
   // Searches the enclosing circle of the stored points into the result record.
   void drawshape();
-  // The first stored point outside `circle` by more than the tolerance, or -1.
-  std::int64_t containsall(TCircle circle) const;
-  // True whenever it completes; see the geometry.
-  bool IsAcute(std::int64_t p1, std::int64_t p2, std::int64_t p3, std::int64_t& q1, std::int64_t& q2) const;
 
   std::vector<TRealPoint> points;
   std::int64_t nbrpoints = 0;
@@ -49,5 +45,9 @@ class TForm1 final : public TForm {
   const CommandLine& command_line_;
   MainUnit& unit_;
 };
+
+// The whole program over `platform`: the form, the run in its first activation, and the exit
+// status (0, 1 or 2) once the main window has closed.
+int run_program(Platform& platform);
 
 }  // namespace zirkona

@@ -1,5 +1,5 @@
-// The state of the program's one unit: the file names, the line list, the result file and the
-// result record. One object per process, owned by the entry and handed to the form.
+// The state of the program's one unit: the file names, the line list and the result record. One
+// object per process, owned by the program and handed to the form.
 #pragma once
 
 #include <optional>
@@ -18,22 +18,26 @@ enum class RunOutcome {
 };
 
 // The exit status of the program for an outcome: 0, 1 and 2.
-int exit_status(RunOutcome outcome);
-
-// The result file while it is being written: its name and its whole text, built before it is
-// written so that a failure never leaves half of it behind.
-struct OutFile {
-  std::string name;
-  std::string text;
-};
+constexpr int exit_status(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Succeeded: return 0;
+    case RunOutcome::Failed: return 1;
+    case RunOutcome::WrongParameters: return 2;
+  }
+  return 1;
+}
 
 struct MainUnit {
   std::string infilename;
   std::string outfilename;
   std::optional<std::vector<std::string>> filelines;  // exists only during the run
-  OutFile outfile;
   ResultRecord result;
   RunOutcome outcome = RunOutcome::Succeeded;
 };
+
+// How the process ended: the run's own outcome, or a failure when an error box ended the run.
+constexpr RunOutcome final_outcome(const MainUnit& unit, bool handler_returned) {
+  return handler_returned ? unit.outcome : RunOutcome::Failed;
+}
 
 }  // namespace zirkona

@@ -1,42 +1,109 @@
-// What the program needs of its surroundings: the message boxes, the files and the regional settings.
-// The console backend implements it for a batch run; tests use an in-memory fake.
+// The seam between the program and its surroundings: everything a backend (the console, the
+// desktop window, Win32) provides. The run, the replace policy of the result file and the one
+// catch-and-show of errors sit above it and are written once; tests use an in-memory fake.
+//
+// Texts cross the seam as UTF-8. Failures of the environment are PlatformError (base/floating.h)
+// carrying the system's own message text.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "base/codepage.h"
+#include "base/command_line.h"
+
 namespace zirkona {
 
 // A file being read from its start. read() fills up to `size` bytes and returns how many it filled;
-// 0 means the end. Failures are PlatformError.
+// 0 means the end. Failures are PlatformError with the file-open message.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
 };
 
+// A new file made beside the file it is to replace, still without that file's name. The
+// destructor removes it unless rename_over() gave it the name. Failures are PlatformError with
+// the file-create message of the target.
+class NewFile {
+ public:
+  virtual ~NewFile() = default;
+  virtual void write(std::string_view bytes) = 0;
+  // Makes what was written durable.
+  virtual void flush() = 0;
+  // Gives the file the target's name in one step, replacing whatever has it. False when the target
+  // cannot be replaced by a rename (it is a mount point of its own); the file is gone then.
+  virtual bool rename_over() = 0;
+};
+
+// Why the replace policy refuses a name before any file is touched.
+enum class ResultRefusal {
+  NameTooLong,  // more than the 259 characters a file name may have
+  Folder,       // the name is a folder's
+};
+
+// What the name of the result file leads to, looked up once: the replace works from this.
+class ResultTarget {
+ public:
+  enum class Kind {
+    Missing,  // nothing of that name yet: a new file
+    File,     // an existing regular file
+    Folder,   // refused
+    Stream,   // a terminal, a pipe or a device: it takes the bytes as they come
+    Indirect, // a file reached by a name that no new file can take (a descriptor's link)
+  };
+  virtual ~ResultTarget() = default;
+  virtual Kind kind() const = 0;
+  // A new file in the target's folder, with the access rights of the file it replaces (or those a
+  // file created under the name would get). nullptr when the folder takes no new file but the
+  // target itself may be written.
+  virtual std::unique_ptr<NewFile> create_beside() = 0;
+  // Writes `bytes` through the target's own name.
+  virtual void write_in_place(std::string_view bytes) = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens a file for reading. Throws PlatformError with the file-open message when it cannot.
+  virtual std::unique_ptr<ByteSource> open_input(const std::string& name) = 0;
+  // Looks up the result file's name. Throws PlatformError with the file-create message when the
+  // name cannot be followed (a loop of links, a folder that cannot be searched).
+  virtual std::unique_ptr<ResultTarget> find_target(const std::string& name) = 0;
+  // The file-create message for a name that the replace policy refuses itself.
+  virtual std::string refusal(const std::string& name, ResultRefusal why) const = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
 
-  // A modal box with the application title and one OK button; returns when it is confirmed.
-  // `text` is UTF-8 and a CR in it is a line break.
+  // Shows the main window and runs the message loop until the main window is closed. Calls
+  // `first_activation` once, inside the loop, when the window is first activated; later
+  // activations call nothing. A backend with no window calls it and returns.
+  virtual void run_main_window(const std::function<void()>& first_activation) = 0;
+  // Asks the main window to close. Takes effect once the running handler has returned.
+  virtual void close_main_window() = 0;
+
+  // A modal box with the application title as caption and one OK button; returns when it is
+  // confirmed. A CR in `text` is a line break.
   virtual void message_box(std::string_view text) = 0;
+  // The same with an error icon, for a failure that ended the run; `text` is shown as it stands.
+  virtual void error_box(std::string_view text) = 0;
 
-  // The box for a failure of the environment, with the error-box text rule applied to `message`.
-  virtual void error_box(std::string_view message) = 0;
-
-  // Opens a file for reading. Throws PlatformError with the file-open message when it cannot.
-  virtual std::unique_ptr<ByteSource> open_input(const std::string& name) = 0;
-
-  // Replaces the file `name` by `bytes`, whole or not at all. Throws PlatformError with the
-  // file-create message when it cannot.
-  virtual void write_file(const std::string& name, std::string_view bytes) = 0;
-
+  // The parameters the program was started with.
+  virtual const CommandLine& command_line() const = 0;
+  virtual FileSystem& files() = 0;
   // The decimal separator of the user's regional settings, read once at start-up.
   virtual char32_t decimal_separator() const = 0;
+  // The system's ANSI code page.
+  virtual const CodePage& code_page() const = 0;
 };
+
+// The backend this program was built with; each backend's folder defines it.
+std::unique_ptr<Platform> make_platform(int argc, char** argv);
 
 }  // namespace zirkona

@@ -30,21 +30,21 @@ TEST(FormActivate, AnyCountButTwoParametersIsReportedAndNothingIsTouched) {
   const std::vector<std::vector<std::string>> counts = {{}, {"in.txt"}, {"in.txt", "out.txt", "x"}};
   for (const auto& parameters : counts) {
     FormRun run;
-    run.platform.files["in.txt"] = "0 0\n2 0\n1 2\n";
+    run.platform.files_by_name["in.txt"] = "0 0\n2 0\n1 2\n";
     run.start(parameters);
     EXPECT_TRUE(run.handler_returned);
     EXPECT_TRUE(run.closed);
     EXPECT_EQ(run.platform.messages, std::vector<std::string>{kWrongParameters});
     EXPECT_EQ(run.unit.outcome, RunOutcome::WrongParameters);
     EXPECT_EQ(exit_status(run.unit.outcome), 2);
-    EXPECT_EQ(run.platform.files.size(), 1u) << parameters.size() << " parameters";
+    EXPECT_EQ(run.platform.files_by_name.size(), 1u) << parameters.size() << " parameters";
     EXPECT_TRUE(run.unit.infilename.empty());
   }
 }
 
 TEST(FormActivate, ResetsTheFormStateBeforeTheRun) {
   FakePlatform platform;
-  platform.files["in.txt"] = "";
+  platform.files_by_name["in.txt"] = "";
   MainUnit unit;
   const CommandLine command_line({"in.txt", "out.txt"});
   TForm1 form(platform, command_line, unit);
@@ -65,18 +65,18 @@ TEST(FormActivate, ResetsTheFormStateBeforeTheRun) {
 
 TEST(LoadbtnClick, AMissingInputEndsTheRunInTheErrorBoxWithoutAResult) {
   FormRun run;
-  run.platform.files["out.txt"] = "old result";
+  run.platform.files_by_name["out.txt"] = "old result";
   run.start({"missing.txt", "out.txt"});
   EXPECT_FALSE(run.handler_returned);
   EXPECT_FALSE(run.closed);
   EXPECT_EQ(run.platform.error_boxes,
             std::vector<std::string>{"Datei /fake/missing.txt kann nicht geöffnet werden. No such file or directory."});
-  EXPECT_EQ(run.platform.files["out.txt"], "old result");
+  EXPECT_EQ(run.platform.files_by_name["out.txt"], "old result");
 }
 
 TEST(LoadbtnClick, AResultFileThatCannotBeWrittenIsToldAndFailsTheRun) {
   FormRun run;
-  run.platform.files["in.txt"] = "0 0\n2 0\n1 2\n";
+  run.platform.files_by_name["in.txt"] = "0 0\n2 0\n1 2\n";
   run.start({"in.txt", "missing/out.txt"});
   EXPECT_TRUE(run.handler_returned);
   EXPECT_TRUE(run.closed);  // the closing steps still ran

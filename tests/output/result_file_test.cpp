@@ -1,4 +1,4 @@
-#include "platform/result_file.h"
+#include "platform/replace_file.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/posix/posix.h"
+#include "platform/posix/posix_files.h"
 #include "base/floating.h"
 #include "base/text_rules.h"
 #include "support/process.h"
@@ -67,10 +68,16 @@ class ReplaceFile : public ::testing::Test {
   fs::path previous_;
 };
 
+// The result file replaced through the POSIX primitives, as both Linux backends do.
+void replace_posix_file(const std::string& name, std::string_view bytes) {
+  PosixFileSystem files;
+  replace_file(files, name, bytes);
+}
+
 // The message of the exception replace_file threw, or nullopt when it succeeded.
 std::optional<std::string> attempt(const std::string& name, std::string_view bytes) {
   try {
-    replace_file(name, bytes);
+    replace_posix_file(name, bytes);
   } catch (const PlatformError& error) {
     return error.what();
   }

@@ -1,42 +1,62 @@
-// An in-memory platform: files are strings, boxes are recorded.
+// An in-memory platform: files are strings, boxes are recorded, the window is a flag.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/floating.h"
-#include "platform/platform.h"
 #include "base/text_rules.h"
+#include "platform/platform.h"
 
 namespace zirkona::testing {
 
-class FakePlatform final : public Platform {
+class FakePlatform final : public Platform, public FileSystem {
  public:
   // Reads are served in pieces of at most this size, to exercise the chunked reading.
   std::size_t read_piece = 7;
   char32_t separator = U'.';
-  std::map<std::string, std::string> files;
+  CommandLine parameters;
+  std::map<std::string, std::string> files_by_name;
   std::vector<std::string> messages;     // message boxes, in order
-  std::vector<std::string> error_boxes;  // error-box texts, the full-stop rule applied
+  std::vector<std::string> error_boxes;  // error-box texts as shown
+  int activations = 0;
+  bool window_closed = false;
+
+  void run_main_window(const std::function<void()>& first_activation) override {
+    ++activations;
+    first_activation();
+  }
+  void close_main_window() override { window_closed = true; }
 
   void message_box(std::string_view text) override { messages.emplace_back(text); }
-  void error_box(std::string_view message) override { error_boxes.push_back(error_box_text(message)); }
+  void error_box(std::string_view text) override { error_boxes.emplace_back(text); }
+
+  const CommandLine& command_line() const override { return parameters; }
+  FileSystem& files() override { return *this; }
+  char32_t decimal_separator() const override { return separator; }
+  const CodePage& code_page() const override { return code_page_; }
 
   std::unique_ptr<ByteSource> open_input(const std::string& name) override {
-    const auto file = files.find(name);
-    if (file == files.end()) throw PlatformError(file_open_message("/fake/" + name, "No such file or directory"));
+    const auto file = files_by_name.find(name);
+    if (file == files_by_name.end()) {
+      throw PlatformError(file_open_message("/fake/" + name, "No such file or directory"));
+    }
     return std::make_unique<StringSource>(file->second, read_piece);
   }
 
-  void write_file(const std::string& name, std::string_view bytes) override {
+  // A name with a folder in it cannot be made; every other name is a file, replaced whole.
+  std::unique_ptr<ResultTarget> find_target(const std::string& name) override {
     if (name.find('/') != std::string::npos) {
       throw PlatformError(file_create_message("/fake/" + name, "No such file or directory"));
     }
-    files[name] = std::string(bytes);
+    return std::make_unique<StringTarget>(*this, name);
   }
-
-  char32_t decimal_separator() const override { return separator; }
+  std::string refusal(const std::string& name, ResultRefusal why) const override {
+    return file_create_message("/fake/" + name,
+                               why == ResultRefusal::NameTooLong ? "File name too long" : "Is a directory");
+  }
 
  private:
   class StringSource final : public ByteSource {
@@ -54,6 +74,36 @@ class FakePlatform final : public Platform {
     std::size_t piece_;
     std::size_t position_ = 0;
   };
+
+  class StringFile final : public NewFile {
+   public:
+    StringFile(FakePlatform& platform, std::string name) : platform_(platform), name_(std::move(name)) {}
+    void write(std::string_view bytes) override { bytes_ += bytes; }
+    void flush() override {}
+    bool rename_over() override {
+      platform_.files_by_name[name_] = bytes_;
+      return true;
+    }
+
+   private:
+    FakePlatform& platform_;
+    std::string name_;
+    std::string bytes_;
+  };
+
+  class StringTarget final : public ResultTarget {
+   public:
+    StringTarget(FakePlatform& platform, std::string name) : platform_(platform), name_(std::move(name)) {}
+    Kind kind() const override { return platform_.files_by_name.count(name_) ? Kind::File : Kind::Missing; }
+    std::unique_ptr<NewFile> create_beside() override { return std::make_unique<StringFile>(platform_, name_); }
+    void write_in_place(std::string_view bytes) override { platform_.files_by_name[name_] = std::string(bytes); }
+
+   private:
+    FakePlatform& platform_;
+    std::string name_;
+  };
+
+  CodePage code_page_ = CodePage::windows_1252();
 };
 
 }  // namespace zirkona::testing

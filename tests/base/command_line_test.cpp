@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
+#include "base/command_line.h"
 
 namespace zirkona {
 namespace {
