@@ -9,6 +9,7 @@
 #include "input/parser.h"
 #include "input/reader.h"
 #include "output/result_text.h"
+#include "support/memory_source.h"
 
 namespace zirkona::bench {
 namespace {
@@ -24,23 +25,9 @@ void BM_DecodeLines3500(benchmark::State& state) {
 BENCHMARK(BM_DecodeLines3500);
 
 // The streaming reader the program uses, in its own chunk size.
-class StringSource final : public ByteSource {
- public:
-  explicit StringSource(const std::string& bytes) : bytes_(bytes) {}
-  std::size_t read(char* buffer, std::size_t size) override {
-    const std::size_t n = bytes_.copy(buffer, size, position_);
-    position_ += n;
-    return n;
-  }
-
- private:
-  const std::string& bytes_;
-  std::size_t position_ = 0;
-};
-
 void BM_LoadLines3500(benchmark::State& state) {
   for (auto _ : state) {
-    StringSource source(full_file());
+    testing::MemorySource source(full_file(), std::size_t{0});
     LoadedLines loaded = load_lines(source);
     replace_commas(loaded.lines);
     benchmark::DoNotOptimize(loaded);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "base/text_rules.h"
 #include "solver/geometry.h"
 #include "solver/scans.h"
+#include "support/memory_source.h"
 #include "solver/search.h"
 #include "support/fake_platform.h"
 #include "base/types.h"
@@ -34,34 +36,18 @@ namespace {
 // sizes that split the three bytes of a mark or a UTF-8 sequence, and the program's own size.
 constexpr std::size_t kChunkSizes[16] = {1, 2, 3, 4, 5, 7, 8, 16, 31, 64, 100, 256, 1000, 4096, 65536, 6};
 
-// A file served in pieces of pseudo-random size up to `max_piece` (all that is asked for when 0),
-// the way a pipe or a slow disk hands out less than a read asked for.
-class VaryingSource final : public ByteSource {
- public:
-  VaryingSource(std::string_view bytes, std::size_t max_piece, std::uint32_t seed)
-      : bytes_(bytes), max_piece_(max_piece), state_(seed | 1u) {}
-
-  std::size_t read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min(size, bytes_.size() - position_);
-    if (max_piece_ != 0) n = std::min(n, 1 + next() % max_piece_);
-    bytes_.copy(buffer, n, position_);
-    position_ += n;
-    return n;
-  }
-
- private:
-  std::uint32_t next() {  // xorshift32: any spread of sizes will do, as long as it repeats
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
-  }
-
-  std::string_view bytes_;
-  std::size_t position_ = 0;
-  std::size_t max_piece_;
-  std::uint32_t state_;
-};
+// Pseudo-random read sizes up to `max_piece` (all that is asked for when 0), the way a pipe or a
+// slow disk hands out less than a read asked for. xorshift32: any spread will do, as long as it
+// repeats.
+std::function<std::size_t()> varying_pieces(std::size_t max_piece, std::uint32_t seed) {
+  return [max_piece, state = seed | 1u]() mutable -> std::size_t {
+    if (max_piece == 0) return 0;
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return 1 + state % max_piece;
+  };
+}
 
 std::string describe(const LoadedLines& loaded) {
   return std::to_string(loaded.lines.size()) + " lines, capped " + (loaded.capped ? "yes" : "no") +
@@ -295,10 +281,18 @@ std::string pair_text(PointPair pair) { return std::to_string(pair.ia) + "," + s
 std::string search_text(std::span<const TRealPoint> points, const Scans& scans) {
   ResultRecord result;
   const SearchOutcome outcome = drawshape(points, result, scans);
-  std::string text = std::to_string(static_cast<int>(outcome.end)) + " " + outcome.message + " " +
-                     std::to_string(result.resultcount) + " " + bits(result.resultcircle.center.x) + " " +
-                     bits(result.resultcircle.center.y) + " " + bits(result.resultcircle.radius);
-  for (const TRealPoint& vertex : result.resulttriangle) text += " " + bits(vertex.x) + " " + bits(vertex.y);
+  std::string text = std::to_string(static_cast<int>(outcome.end));
+  for (const std::string& part : {outcome.message, std::to_string(result.resultcount), bits(result.resultcircle.center.x),
+                                  bits(result.resultcircle.center.y), bits(result.resultcircle.radius)}) {
+    text += ' ';
+    text += part;
+  }
+  for (const TRealPoint& vertex : result.resulttriangle) {
+    for (const double coordinate : {vertex.x, vertex.y}) {
+      text += ' ';
+      text += bits(coordinate);
+    }
+  }
   return text;
 }
 
@@ -312,7 +306,7 @@ std::string input_path_violation(std::string_view data) {
   const std::size_t max_piece = options >> 4 == 0 ? 0 : std::size_t{1} << ((options >> 4) - 1) % 12;
 
   // 2. The streamed load and the whole-file decode agree, and keep the line rules.
-  VaryingSource source(bytes, max_piece, static_cast<std::uint32_t>(bytes.size()) * 2654435761u + options);
+  testing::MemorySource source(bytes, varying_pieces(max_piece, static_cast<std::uint32_t>(bytes.size()) * 2654435761u + options));
   LoadedLines loaded = load_lines(source, chunk_size);
   const LoadedLines whole = decode_lines(bytes);
   if (std::string diff = difference(loaded, whole); !diff.empty()) {

@@ -128,7 +128,7 @@ class RandomFiles {
 void expect_same_as_whole(const std::string& file, std::mt19937& random, std::size_t max_chunk) {
   const LoadedLines whole = decode_lines(file);
   const std::size_t chunk = std::uniform_int_distribution<std::size_t>(1, max_chunk)(random);
-  MemorySource source(file, chunk, &random);
+  MemorySource source(file, [&] { return std::uniform_int_distribution<std::size_t>(1, chunk)(random); });
   const LoadedLines pieces = load_lines(source, chunk);
   ASSERT_EQ(pieces.lines, whole.lines) << ::testing::PrintToString(file) << " in chunks of " << chunk;
   ASSERT_EQ(pieces.capped, whole.capped) << ::testing::PrintToString(file) << " in chunks of " << chunk;

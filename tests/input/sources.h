@@ -1,4 +1,4 @@
-// Byte sources for the reader tests: files in memory served in pieces, and files without end.
+// Byte sources for the reader tests: files without end, and the files in memory of every test.
 #pragma once
 
 #include <algorithm>
@@ -11,33 +11,9 @@
 
 #include "input/reader.h"
 #include "platform/platform.h"
+#include "support/memory_source.h"
 
 namespace zirkona::testing {
-
-// A file in memory, each read served with at most `piece` bytes, or with a random number of
-// bytes from 1 to `piece` when given a generator. Counts what it has served.
-class MemorySource final : public ByteSource {
- public:
-  explicit MemorySource(std::string_view bytes, std::size_t piece = 4096, std::mt19937* random = nullptr)
-      : bytes_(bytes), piece_(piece), random_(random) {}
-
-  std::size_t read(char* buffer, std::size_t size) override {
-    std::size_t limit = piece_;
-    if (random_ != nullptr) limit = std::uniform_int_distribution<std::size_t>(1, piece_)(*random_);
-    const std::size_t n = std::min({size, limit, bytes_.size() - position_});
-    std::copy_n(bytes_.data() + position_, n, buffer);
-    position_ += n;
-    return n;
-  }
-
-  std::size_t served() const { return position_; }
-
- private:
-  std::string_view bytes_;
-  std::size_t piece_;
-  std::mt19937* random_;
-  std::size_t position_ = 0;
-};
 
 // `head`, then `pattern` repeated for ever, or `pattern_count` times followed by `tail`.
 class RepeatingSource final : public ByteSource {

@@ -9,6 +9,7 @@
 #include "base/floating.h"
 #include "base/text_rules.h"
 #include "platform/platform.h"
+#include "support/memory_source.h"
 
 namespace zirkona::testing {
 
@@ -43,7 +44,7 @@ class FakePlatform final : public Platform, public FileSystem {
     if (file == files_by_name.end()) {
       throw PlatformError(file_open_message("/fake/" + name, "No such file or directory"));
     }
-    return std::make_unique<StringSource>(file->second, read_piece);
+    return std::make_unique<MemorySource>(file->second, read_piece);
   }
 
   // A name with a folder in it cannot be made; every other name is a file, replaced whole.
@@ -59,22 +60,6 @@ class FakePlatform final : public Platform, public FileSystem {
   }
 
  private:
-  class StringSource final : public ByteSource {
-   public:
-    StringSource(std::string bytes, std::size_t piece) : bytes_(std::move(bytes)), piece_(piece) {}
-    std::size_t read(char* buffer, std::size_t size) override {
-      const std::size_t n = std::min({size, piece_, bytes_.size() - position_});
-      bytes_.copy(buffer, n, position_);
-      position_ += n;
-      return n;
-    }
-
-   private:
-    std::string bytes_;
-    std::size_t piece_;
-    std::size_t position_ = 0;
-  };
-
   class StringFile final : public NewFile {
    public:
     StringFile(FakePlatform& platform, std::string name) : platform_(platform), name_(std::move(name)) {}
