@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs, in one go, the Debian packages that the builds and tests of CI need and that this
+# machine lacks. Each step script checks its own again, so a step also runs on its own.
+set -euo pipefail
+packages=(
+  cmake g++ clang libgtest-dev googletest libbenchmark-dev  # the builds and their tests
+  libfltk1.3-dev fluid xvfb xdotool x11-utils fonts-liberation imagemagick  # the window program
+  g++-mingw-w64-i686-posix wine wine32:i386  # the Windows program
+  g++-aarch64-linux-gnu qemu-user  # the aarch64 build
+  libcgal-dev librsvg2-bin libxml2-utils man-db groff-base lintian  # peers, pictures, man page, packages
+)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" > /dev/null 2>&1 || missing+=("$package")
+done
+if ((${#missing[@]} > 0)); then
+  echo "installing: ${missing[*]}"
+  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" > /dev/null
+fi
