@@ -1,0 +1,67 @@
+# Packages built by CPack from the install rules: `cpack -G DEB` in a Linux build gives
+# zirkona_<version>_<arch>.deb (and zirkona-window_... when the window program is built), `cpack -G ZIP`
+# in the Windows build gives zirkona-<version>-win32.zip.
+set(ZIRKONA_MAINTAINER "Zirkona developers <zirkona@users.noreply.invalid>"
+    CACHE STRING "The maintainer named in the packages")
+
+set(CPACK_PACKAGE_NAME zirkona)
+set(CPACK_PACKAGE_VENDOR "The Zirkona developers")
+set(CPACK_PACKAGE_CONTACT "${ZIRKONA_MAINTAINER}")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "smallest circle enclosing the points of a text file")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  # One folder in the zip: the program, the README and the licence.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "zirkona-${PROJECT_VERSION}-win32")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT console)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL console)
+  if(TARGET zirkona.window)
+    list(APPEND CPACK_COMPONENTS_ALL window)
+  endif()
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SECTION science)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_DEBIAN_CONSOLE_PACKAGE_NAME zirkona)
+  # CPack puts the summary first and indents the lines that follow.
+  set(CPACK_DEBIAN_CONSOLE_DESCRIPTION
+      "Zirkona reads a text file of points (one x y pair a line) and writes a\n\
+ten-line result file: the centre and radius of the smallest enclosing\n\
+circle, the number of points and the three points of the last circle built\n\
+through three points. It is a batch tool: zirkona IN OUT, one run, no\n\
+questions asked. zirkona-plot draws the points and the circle as SVG.")
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME zirkona-window)
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_SECTION science)
+  set(CPACK_DEBIAN_WINDOW_DESCRIPTION
+      "zirkona.window does what zirkona does, with a window while it runs and\n\
+message boxes for what it reports, for users who start it from a file\n\
+manager, a launcher or another desktop program.")
+
+  # Each package carries its copyright file and changelog where Debian expects them.
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/copyright.in" "${PROJECT_BINARY_DIR}/packaging/copyright" @ONLY)
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/changelog" "${PROJECT_BINARY_DIR}/packaging/changelog" @ONLY)
+  add_custom_command(
+    OUTPUT "${PROJECT_BINARY_DIR}/packaging/changelog.gz"
+    COMMAND gzip -9nc "${PROJECT_BINARY_DIR}/packaging/changelog" > "${PROJECT_BINARY_DIR}/packaging/changelog.gz"
+    DEPENDS "${PROJECT_BINARY_DIR}/packaging/changelog")
+  add_custom_target(zirkona_changelog ALL DEPENDS "${PROJECT_BINARY_DIR}/packaging/changelog.gz")
+  foreach(component console window)
+    set(package zirkona)
+    if(component STREQUAL window)
+      set(package zirkona-window)
+    endif()
+    install(FILES "${PROJECT_BINARY_DIR}/packaging/copyright" "${PROJECT_BINARY_DIR}/packaging/changelog.gz"
+            DESTINATION share/doc/${package} COMPONENT ${component})
+  endforeach()
+  install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION share/doc/zirkona COMPONENT console)
+endif()
+
+include(CPack)
