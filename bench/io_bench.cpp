@@ -62,7 +62,7 @@ void BM_ResultText(benchmark::State& state) {
   record.resultcircle = TCircle{{498.2507165383, 501.90213}, 706.5071234};
   record.resulttriangle = TTriangle{{{0.123, 999.87}, {999.5, 0.25}, {1.5e17, -2.25}}};
   record.resultcount = 3500;
-  for (auto _ : state) benchmark::DoNotOptimize(result_text(record, U'.'));
+  for (auto _ : state) benchmark::DoNotOptimize(result_text(record));
 }
 BENCHMARK(BM_ResultText);
 

@@ -73,7 +73,7 @@ void TForm1::drawshape() {
 
 void TForm1::write_result() {
   // The whole text first, so that a failure never leaves half of it behind.
-  const std::string text = result_text(unit_.result, platform_.decimal_separator());
+  const std::string text = result_text(unit_.result);
   try {
     replace_file(platform_.files(), unit_.outfilename, text);
   } catch (const std::exception& error) {

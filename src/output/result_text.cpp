@@ -80,12 +80,8 @@ std::string zero_text(char32_t decimal_separator) {
   return text + "000";
 }
 
-void append_line(std::string& file, std::string_view utf8) {
-  std::string line = utf8_to_ansi(utf8);
-  for (char& c : line) {
-    if (c == ',') c = '.';
-  }
-  file += line;
+void append_line(std::string& file, std::string_view ascii) {
+  file += ascii;
   file += "\r\n";
 }
 
@@ -121,9 +117,13 @@ std::string format_fixed(double v, char32_t decimal_separator) {
   return text;
 }
 
-std::string result_text(const ResultRecord& result, char32_t decimal_separator) {
+std::string result_text(const ResultRecord& result) {
+  // The full stop stands where the regional separator would. Formatting with the separator and
+  // replacing it afterwards loses it when the code page lacks the character (it arrives as '?'),
+  // and cannot even be undone in general (a separator 'E' makes 1.000 read like 1E000). The
+  // text is plain ASCII, the same bytes in every ASCII-compatible code page.
   std::string file;
-  const auto fixed = [&](double v) { append_line(file, format_fixed(v, decimal_separator)); };
+  const auto fixed = [&](double v) { append_line(file, format_fixed(v, U'.')); };
   fixed(result.resultcircle.center.x);
   fixed(result.resultcircle.center.y);
   fixed(result.resultcircle.radius);

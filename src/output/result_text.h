@@ -10,8 +10,8 @@ namespace zirkona {
 // Fixed-point text of `v` with precision 17 and 3 decimals, UTF-8, with `decimal_separator`.
 std::string format_fixed(double v, char32_t decimal_separator);
 
-// The bytes of the result file, in the ANSI code page: each line converted, every ',' replaced by
-// '.', ended by CR LF.
-std::string result_text(const ResultRecord& result, char32_t decimal_separator);
+// The bytes of the result file: ten lines, each ended by CR LF, the numbers with a full stop
+// whatever the regional decimal separator, so that other programs can read them back.
+std::string result_text(const ResultRecord& result);
 
 }  // namespace zirkona

@@ -85,27 +85,41 @@ TEST(Writer, StandardOutputIsWrittenNotReplaced) {
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"points.txt"});
 }
 
-TEST(Writer, CommaLocaleStillWritesFullStops) {
-  TempDir dir;
+// Regional settings whose decimal separator is not a full stop, each compiled into the test's
+// folder: a comma, and one outside the code page, which once reached the file as '?'.
+struct SeparatorLocale {
+  const char* source;      // the locale definition
+  const char* name;        // the compiled name, for LC_ALL
+  const char* separator;   // what `locale decimal_point` must print, or the test proves nothing
+};
+const SeparatorLocale kSeparatorLocales[] = {
+    {"de_DE", "de_DE.UTF-8", ",\n"},
+    {"ps_AF", "ps_AF.UTF-8", "\u066B\n"},
+};
+
+TEST(Writer, EveryLocaleStillWritesFullStops) {
   const std::string localedef = find_program("localedef");
   const std::string locale = find_program("locale");
   if (localedef.empty() || locale.empty()) GTEST_SKIP() << "no localedef";
-  const auto made =
-      run_process(localedef, {"-i", "de_DE", "-f", "UTF-8", (dir / "de_DE.UTF-8").string()}, dir.path());
-  if (made.exit_status != 0) GTEST_SKIP() << "localedef failed: " << made.err;
-  // Loading a locale from LOCPATH leaks a few bytes inside the C library, which a leak-checking
-  // build would otherwise count against the program.
-  write_file(dir / "leaks.supp", "leak:__argz_add_sep\n");
-  const std::vector<std::string> env = {"LOCPATH=" + dir.path().string(), "LC_ALL=de_DE.UTF-8",
-                                        "LSAN_OPTIONS=suppressions=" + (dir / "leaks.supp").string()};
-  // Only a locale whose separator really is a comma tests anything.
-  const auto separator = run_process(locale, {"decimal_point"}, dir.path(), env);
-  ASSERT_EQ(separator.out, ",\n") << separator.err;
+  for (const SeparatorLocale& row : kSeparatorLocales) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    const auto made =
+        run_process(localedef, {"-i", row.source, "-f", "UTF-8", (dir / row.name).string()}, dir.path());
+    if (made.exit_status != 0) GTEST_SKIP() << "localedef failed for " << row.source << ": " << made.err;
+    // Loading a locale from LOCPATH leaks a few bytes inside the C library, which a leak-checking
+    // build would otherwise count against the program.
+    write_file(dir / "leaks.supp", "leak:__argz_add_sep\n");
+    const std::vector<std::string> env = {"LOCPATH=" + dir.path().string(), std::string("LC_ALL=") + row.name,
+                                          "LSAN_OPTIONS=suppressions=" + (dir / "leaks.supp").string()};
+    const auto separator = run_process(locale, {"decimal_point"}, dir.path(), env);
+    ASSERT_EQ(separator.out, row.separator) << separator.err;
 
-  write_file(dir / "points.txt", read_file(source_dir() / "examples" / "triangle.txt"));
-  const auto result = run_zirkona({"points.txt", "out.txt"}, dir.path(), env);
-  EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(read_file(dir / "out.txt"), kTriangleFile);
+    write_file(dir / "points.txt", read_file(source_dir() / "examples" / "triangle.txt"));
+    const auto result = run_zirkona({"points.txt", "out.txt"}, dir.path(), env);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(read_file(dir / "out.txt"), kTriangleFile);
+  }
 }
 
 }  // namespace

@@ -96,13 +96,13 @@ ResultRecord distinct_record() {
 }
 
 TEST(ResultText, ZerosMakeTheSixtySixByteFile) {
-  const std::string text = result_text(ResultRecord{}, U'.');
+  const std::string text = result_text(ResultRecord{});
   EXPECT_EQ(text, "0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n");
   EXPECT_EQ(text.size(), 66u);
 }
 
 TEST(ResultText, LinesInRecordOrder) {
-  EXPECT_EQ(result_text(distinct_record(), U'.'),
+  EXPECT_EQ(result_text(distinct_record()),
             "1.000\r\n2.000\r\n3.000\r\n4\r\n5.000\r\n6.000\r\n7.000\r\n8.000\r\n9.000\r\n10.500\r\n");
 }
 
@@ -111,40 +111,7 @@ TEST(ResultText, CountInDecimal) {
   record.resultcount = std::numeric_limits<std::int64_t>::min();
   std::string expected = "0.000\r\n0.000\r\n0.000\r\n-9223372036854775808\r\n";
   for (int i = 0; i < 6; ++i) expected += "0.000\r\n";
-  EXPECT_EQ(result_text(record, U'.'), expected);
-}
-
-struct SeparatorCase {
-  char32_t separator;
-  const char* line1;  // the first line's bytes for 1.0 (and the exponent form in line 2)
-  const char* line2;
-  const char* why;
-};
-
-const SeparatorCase kSeparators[] = {
-    {U'.', "1.000", "1.2345678901234568E017", "full stop"},
-    {U',', "1.000", "1.2345678901234568E017", "a comma becomes a full stop"},
-    // Octal escapes: a hex escape would swallow the digits that follow.
-    {U'\u00B7', "1\267000", "1\2672345678901234568E017", "middle dot: a code-page byte of its own (B7)"},
-    {U'\u20AC', "1\200000", "1\2002345678901234568E017", "euro sign: byte 80"},
-    {U'\u066B', "1?000", "1?2345678901234568E017", "not in the code page: a question mark"},
-};
-
-// The first two lines of a result file.
-std::string first_two_lines(const std::string& text) {
-  const auto first_end = text.find("\r\n");
-  return text.substr(0, text.find("\r\n", first_end + 2));
-}
-
-TEST(ResultText, SeparatorInTheCodePage) {
-  ResultRecord record = distinct_record();
-  record.resultcircle.center.x = 1.0;
-  record.resultcircle.center.y = 123456789012345680.0;
-  for (const SeparatorCase& row : kSeparators) {
-    EXPECT_EQ(first_two_lines(result_text(record, row.separator)),
-              std::string(row.line1) + "\r\n" + row.line2)
-        << row.why;
-  }
+  EXPECT_EQ(result_text(record), expected);
 }
 
 }  // namespace
