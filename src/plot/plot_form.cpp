@@ -1,0 +1,74 @@
+#include "plot/plot_form.h"
+
+#include <optional>
+#include <vector>
+
+#include "input/parser.h"
+#include "input/reader.h"
+#include "plot/picture.h"
+#include "solver/search.h"
+
+namespace zirkona {
+namespace {
+
+// Keeps the pair of the search's first restart: the farthest pair.
+class StartPairRecorder final : public SearchObserver {
+ public:
+  void restarted(int restart, PointPair pair, const TCircle& /*circle*/) override {
+    if (restart == 1) pair_ = pair;
+  }
+  std::optional<PointPair> pair() const { return pair_; }
+
+ private:
+  std::optional<PointPair> pair_;
+};
+
+}  // namespace
+
+void PlotForm::Activate() {
+  if (command_line_.ParamCount() != 2) {
+    platform_.message_box("Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.");
+    outcome_ = RunOutcome::WrongParameters;
+    Close();
+    return;
+  }
+  const std::string infilename = command_line_.ParamStr(1);
+  const std::string picturename = command_line_.ParamStr(2);
+
+  // 1. Load, cap and normalise the lines, with the result program's messages in its order.
+  const auto source = platform_.open_input(infilename);
+  LoadedLines loaded = load_lines(*source);
+  if (loaded.nul_line != 0) platform_.message_box(nul_message(loaded.nul_line));
+  if (loaded.capped) platform_.message_box(line_cap_message());
+  replace_commas(loaded.lines);
+
+  // 2. Parse. A rejected line is told as by the result program; there is nothing to draw then.
+  std::vector<TRealPoint> points;
+  std::int64_t nbrpoints = 0;
+  std::string errmsg;
+  if (!parse_points(loaded.lines, points, nbrpoints, errmsg)) {
+    platform_.message_box(errmsg);
+    outcome_ = RunOutcome::Failed;
+    Close();
+    return;
+  }
+  points.resize(static_cast<std::size_t>(nbrpoints));
+
+  // 3. The same search, watched for the pair it starts from.
+  ResultRecord result;
+  StartPairRecorder recorder;
+  const SearchOutcome searched = drawshape(points, result, &recorder);
+  if (searched.end == SearchEnd::Cycled) platform_.message_box(searched.message);
+
+  // 4. The picture, whole or not at all.
+  const std::string svg = svg_picture(PictureInput{points, result, recorder.pair()});
+  try {
+    platform_.write_file(picturename, svg);
+  } catch (const std::exception& error) {
+    platform_.error_box(error.what());
+    outcome_ = RunOutcome::Failed;
+  }
+  Close();
+}
+
+}  // namespace zirkona

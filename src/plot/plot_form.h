@@ -1,0 +1,30 @@
+// The picture program's one window: its activation reads the points exactly as the result program
+// does, runs the same search and writes the picture instead of the result file.
+#pragma once
+
+#include <string>
+
+#include "main/main_unit.h"
+#include "platform/application.h"
+#include "platform/platform.h"
+
+namespace zirkona {
+
+class PlotForm final : public TForm {
+ public:
+  PlotForm(Platform& platform, const CommandLine& command_line)
+      : platform_(platform), command_line_(command_line) {}
+
+  // How the run ended: the same outcomes, and so the same exit status, as the result program's.
+  RunOutcome outcome() const { return outcome_; }
+
+ protected:
+  void Activate() override;
+
+ private:
+  Platform& platform_;
+  const CommandLine& command_line_;
+  RunOutcome outcome_ = RunOutcome::Succeeded;
+};
+
+}  // namespace zirkona
