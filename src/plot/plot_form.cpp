@@ -3,8 +3,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/text_rules.h"
 #include "input/parser.h"
 #include "input/reader.h"
+#include "platform/replace_file.h"
 #include "plot/picture.h"
 #include "solver/search.h"
 
@@ -36,7 +38,7 @@ void PlotForm::Activate() {
   const std::string picturename = command_line_.ParamStr(2);
 
   // 1. Load, cap and normalise the lines, with the result program's messages in its order.
-  const auto source = platform_.open_input(infilename);
+  const auto source = platform_.files().open_input(infilename);
   LoadedLines loaded = load_lines(*source);
   if (loaded.nul_line != 0) platform_.message_box(nul_message(loaded.nul_line));
   if (loaded.capped) platform_.message_box(line_cap_message());
@@ -63,12 +65,18 @@ void PlotForm::Activate() {
   // 4. The picture, whole or not at all.
   const std::string svg = svg_picture(PictureInput{points, result, recorder.pair()});
   try {
-    platform_.write_file(picturename, svg);
+    replace_file(platform_.files(), picturename, svg);
   } catch (const std::exception& error) {
-    platform_.error_box(error.what());
+    platform_.error_box(error_box_text(error.what()));
     outcome_ = RunOutcome::Failed;
   }
   Close();
+}
+
+int run_plot(Platform& platform) {
+  PlotForm form(platform, platform.command_line());
+  const bool handler_returned = Application(platform).Run(form);
+  return exit_status(handler_returned ? form.outcome() : RunOutcome::Failed);
 }
 
 }  // namespace zirkona

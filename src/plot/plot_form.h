@@ -13,7 +13,7 @@ namespace zirkona {
 class PlotForm final : public TForm {
  public:
   PlotForm(Platform& platform, const CommandLine& command_line)
-      : platform_(platform), command_line_(command_line) {}
+      : TForm(platform), platform_(platform), command_line_(command_line) {}
 
   // How the run ended: the same outcomes, and so the same exit status, as the result program's.
   RunOutcome outcome() const { return outcome_; }
@@ -26,5 +26,9 @@ class PlotForm final : public TForm {
   const CommandLine& command_line_;
   RunOutcome outcome_ = RunOutcome::Succeeded;
 };
+
+// The whole picture program over `platform`, with the exit status of the result program (0, 1
+// or 2) once the main window has closed.
+int run_plot(Platform& platform);
 
 }  // namespace zirkona

@@ -106,9 +106,9 @@ TEST(LoadbtnClick, EverySeparatorBecomesAFullStopInTheResultFile) {
   for (const SeparatorCase& row : separators) {
     FormRun run;
     run.platform.separator = row.separator;
-    run.platform.files["in.txt"] = "0 0\n200000000000000000 0\n100000000000000000 200000000000000000\n";
+    run.platform.files_by_name["in.txt"] = "0 0\n200000000000000000 0\n100000000000000000 200000000000000000\n";
     run.start({"in.txt", "out.txt"});
-    EXPECT_EQ(run.platform.files["out.txt"], expected) << row.why;
+    EXPECT_EQ(run.platform.files_by_name["out.txt"], expected) << row.why;
   }
 }
 
