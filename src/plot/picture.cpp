@@ -216,7 +216,27 @@ void append_caption(std::string& svg, const PictureLayout& layout) {
          " font-size=\"14\" text-anchor=\"middle\">" + scale_svg_text(layout.scale) + "</text>\n";
 }
 
+// Keeps the pair of the search's first restart: the farthest pair.
+class StartPairRecorder final : public SearchObserver {
+ public:
+  void restarted(int restart, PointPair pair, const TCircle& /*circle*/) override {
+    if (restart == 1) pair_ = pair;
+  }
+  std::optional<PointPair> pair() const { return pair_; }
+
+ private:
+  std::optional<PointPair> pair_;
+};
+
 }  // namespace
+
+SearchedPicture search_for_picture(std::span<const TRealPoint> points) {
+  SearchedPicture searched;
+  StartPairRecorder recorder;
+  searched.outcome = drawshape(points, searched.result, &recorder);
+  searched.start_pair = recorder.pair();
+  return searched;
+}
 
 PictureLayout layout_picture(const PictureInput& input) {
   const View view = view_of(input);

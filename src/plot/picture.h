@@ -12,6 +12,7 @@
 #include "base/floating.h"
 #include "base/types.h"
 #include "solver/scans.h"
+#include "solver/search.h"
 
 namespace zirkona {
 
@@ -22,6 +23,15 @@ struct PictureInput {
   // The pair the search's first diameter circle stood on; empty when the search did not run.
   std::optional<PointPair> start_pair;
 };
+
+// The picture's input for `points` and the search's outcome: the same search as the result
+// program's, watched for the pair it starts from. Throws what the search throws.
+struct SearchedPicture {
+  ResultRecord result;
+  std::optional<PointPair> start_pair;
+  SearchOutcome outcome;
+};
+SearchedPicture search_for_picture(std::span<const TRealPoint> points);
 
 // A position on the page, in pixels from the top left corner.
 struct PagePoint {

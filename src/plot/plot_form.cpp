@@ -1,6 +1,6 @@
 #include "plot/plot_form.h"
 
-#include <optional>
+#include <exception>
 #include <vector>
 
 #include "base/text_rules.h"
@@ -11,21 +11,6 @@
 #include "solver/search.h"
 
 namespace zirkona {
-namespace {
-
-// Keeps the pair of the search's first restart: the farthest pair.
-class StartPairRecorder final : public SearchObserver {
- public:
-  void restarted(int restart, PointPair pair, const TCircle& /*circle*/) override {
-    if (restart == 1) pair_ = pair;
-  }
-  std::optional<PointPair> pair() const { return pair_; }
-
- private:
-  std::optional<PointPair> pair_;
-};
-
-}  // namespace
 
 void PlotForm::Activate() {
   if (command_line_.ParamCount() != 2) {
@@ -57,13 +42,11 @@ void PlotForm::Activate() {
   points.resize(static_cast<std::size_t>(nbrpoints));
 
   // 3. The same search, watched for the pair it starts from.
-  ResultRecord result;
-  StartPairRecorder recorder;
-  const SearchOutcome searched = drawshape(points, result, &recorder);
-  if (searched.end == SearchEnd::Cycled) platform_.message_box(searched.message);
+  const SearchedPicture searched = search_for_picture(points);
+  if (searched.outcome.end == SearchEnd::Cycled) platform_.message_box(searched.outcome.message);
 
   // 4. The picture, whole or not at all.
-  const std::string svg = svg_picture(PictureInput{points, result, recorder.pair()});
+  const std::string svg = svg_picture(PictureInput{points, searched.result, searched.start_pair});
   try {
     replace_file(platform_.files(), picturename, svg);
   } catch (const std::exception& error) {
