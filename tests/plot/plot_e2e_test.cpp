@@ -93,6 +93,14 @@ TEST(Plot, TheSixPointsPictureShowsWhatTheResultFileSays) {
   EXPECT_EQ(svg.count("//*[@id='farthest-pair']/*[local-name()='rect']"), 2);
 }
 
+// The README shows this picture: it must be what the program draws today.
+TEST(Plot, TheDocumentedPictureIsTheProgramsOwn) {
+  TempDir dir;
+  ASSERT_EQ(run_plot({(source_dir() / "examples" / "six_points.txt").string(), "six.svg"}, dir.path()).exit_status, 0);
+  EXPECT_EQ(read_file(dir / "six.svg"), read_file(source_dir() / "docs" / "six_points.svg"))
+      << "redraw docs/six_points.svg and docs/six_points.png (rsvg-convert -o six_points.png six_points.svg)";
+}
+
 // A coordinate as a point file holds it: no exponent, enough decimals for the smallest magnitudes.
 std::string plain(double v) {
   char buffer[720];
