@@ -24,7 +24,12 @@ TEST(Install, PutsBothProgramsAndTheManPageInPlace) {
     ASSERT_TRUE(fs::exists(path)) << program;
     EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
   }
-  EXPECT_EQ(read_file(dir / "share/man/man1/zirkona.1"), read_file(source_dir() / "zirkona.1"));
+  // Compressed, and found under both names.
+  const fs::path man = dir / "share/man/man1";
+  const auto unpacked = run_process("/bin/sh", {"-c", "gzip -dc zirkona.1.gz"}, man);
+  EXPECT_EQ(unpacked.out, read_file(source_dir() / "zirkona.1")) << unpacked.err;
+  ASSERT_TRUE(fs::is_symlink(man / "zirkona-plot.1.gz"));
+  EXPECT_EQ(fs::read_symlink(man / "zirkona-plot.1.gz"), "zirkona.1.gz");
 }
 
 // The man page as text, one paragraph a line (no wrapping, no hyphenation, no overstriking), or
