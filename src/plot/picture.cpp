@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/floating.h"
 #include "output/result_text.h"
 
 namespace zirkona {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/floating.h"
 #include "base/types.h"
 #include "solver/scans.h"
 #include "solver/search.h"
