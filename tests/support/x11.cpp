@@ -185,6 +185,23 @@ std::optional<std::string> XClient::text_property(XWindow window, const std::str
   return text;
 }
 
+std::vector<long> XClient::cardinals(XWindow window, const std::string& name) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> numbers;
+  if (::XGetWindowProperty(display_, window, atom(name.c_str()), 0, 1024, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* values = reinterpret_cast<const long*>(data);
+    numbers.assign(values, values + items);
+  }
+  if (data != nullptr) ::XFree(data);
+  return numbers;
+}
+
 std::string XClient::caption(XWindow window) {
   if (auto name = text_property(window, "_NET_WM_NAME")) return *name;
   return text_property(window, "WM_NAME").value_or("");

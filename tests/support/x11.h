@@ -82,6 +82,8 @@ class XClient {
   std::string caption(XWindow window);
   // A text property (UTF8_STRING or STRING); nothing when the window has none.
   std::optional<std::string> text_property(XWindow window, const std::string& name);
+  // The numbers of a property of 32-bit items (CARDINAL and the like); empty when the window has none.
+  std::vector<long> cardinals(XWindow window, const std::string& name);
   Rectangle geometry(XWindow window);
   SizeHints size_hints(XWindow window);
   // The colour the server shows at (x, y) of the window.
