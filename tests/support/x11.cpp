@@ -114,7 +114,8 @@ VirtualScreen::~VirtualScreen() {
 }
 
 std::vector<std::string> desktop_environment(const VirtualScreen& screen) {
-  std::string lsan = "suppressions=" + (source_dir() / "tests" / "support" / "desktop_lsan.supp").string();
+  std::string lsan =
+      "suppressions=" + (source_dir() / "tests" / "support" / "desktop_lsan.supp").string() + ":print_suppressions=0";
   if (const char* given = std::getenv("LSAN_OPTIONS"); given != nullptr && given[0] != '\0') {
     lsan = std::string(given) + ":" + lsan;
   }
