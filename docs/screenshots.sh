@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Takes the screenshots of the desktop program under a private X server (no window manager, so no
+# frames): docs/window.png (the main window while a run waits for its input), docs/window-box.png
+# (a message box over it) and docs/window-error.png (the error box). Needs Xvfb, xdotool, x11-utils
+# and ImageMagick's import.   docs/screenshots.sh BUILD
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:?usage: docs/screenshots.sh BUILD}
+program="$(cd "$build" && pwd)/zirkona.window"
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2> /dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
+  wait 2> /dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$work/display" 2> /dev/null &
+xvfb_pid=$!
+read -r -t 30 number < "$work/display"
+export DISPLAY=":$number"
+
+# Waits until the program shows `count` windows; prints their ids, lowest first.
+windows_of() {
+  local count=$1 ids
+  for _ in $(seq 1 300); do
+    ids=$(xdotool search --onlyvisible --pid "$program_pid" 2> /dev/null || true)
+    if [ "$(printf '%s\n' "$ids" | grep -c .)" -ge "$count" ]; then
+      printf '%s\n' "$ids"
+      return
+    fi
+    sleep 0.05
+  done
+  echo "the program showed no $count windows" >&2
+  exit 1
+}
+
+# The screen's rectangle around the given windows, with a margin, for import's -crop.
+area_around() {
+  local left=100000 top=100000 right=0 bottom=0 x y w h
+  for id in "$@"; do
+    x=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')
+    y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')
+    w=$(xwininfo -id "$id" | awk '/Width:/ {print $2}')
+    h=$(xwininfo -id "$id" | awk '/Height:/ {print $2}')
+    left=$((x < left ? x : left)); top=$((y < top ? y : top))
+    right=$((x + w > right ? x + w : right)); bottom=$((y + h > bottom ? y + h : bottom))
+  done
+  echo "$((right - left + 24))x$((bottom - top + 24))+$((left - 12))+$((top - 12))"
+}
+
+# 1. The main window, held open by a run that waits for a pipe.
+mkfifo "$work/points"
+(cd "$work" && exec "$program" points result.txt) &
+program_pid=$!
+main=$(windows_of 1)
+sleep 0.3  # let it paint
+import -window root -crop "$(area_around "$main")" docs/window.png
+printf '0 0\n2 0\n1 2\n' > "$work/points"
+wait "$program_pid" || true
+
+# 2. A message box over it: a rejected line, with characters that a toolkit might take as markup.
+printf '0 0\n1@&%%;2\n' > "$work/rejected.txt"
+(cd "$work" && exec "$program" rejected.txt result.txt) &
+program_pid=$!
+mapfile -t shown < <(windows_of 2)
+sleep 0.3
+import -window root -crop "$(area_around "${shown[@]}")" docs/window-box.png
+xdotool windowfocus --sync "${shown[1]}" key Return
+wait "$program_pid" || true
+
+# 3. The error box for an input that does not exist (a name that says nothing about this machine).
+(cd / && exec "$program" /points/missing.txt "$work/result.txt") &
+program_pid=$!
+mapfile -t shown < <(windows_of 2)
+sleep 0.3
+import -window root -crop "$(area_around "${shown[@]}")" docs/window-error.png
+kill "$program_pid"
+wait "$program_pid" 2> /dev/null || true
+program_pid=""
+echo "wrote docs/window.png docs/window-box.png docs/window-error.png"
