@@ -47,7 +47,8 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& adde
     const std::string variable = *entry;
     const std::string name = variable.substr(0, variable.find('='));
     bool replaced = false;
-    for (const auto& entry_added : added) replaced = replaced || entry_added.substr(0, entry_added.find('=')) == name;
+    for (const auto& entry_added : added)
+      replaced = replaced || entry_added.substr(0, entry_added.find('=')) == name;
     if (!replaced) environment.push_back(variable);
   }
   environment.insert(environment.end(), added.begin(), added.end());
@@ -108,7 +109,8 @@ bool BackgroundProcess::running() {
 std::optional<ProcessResult> BackgroundProcess::wait_for_exit(double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (running()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     if (pid_fd_ >= 0) {
       pollfd end{pid_fd_, POLLIN, 0};

@@ -38,7 +38,8 @@ std::string read_display_number(int fd) {
   std::string number;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kStartSeconds);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return {};
     pollfd ready{fd, POLLIN, 0};
     if (::poll(&ready, 1, static_cast<int>(left.count())) < 0) {
@@ -61,8 +62,10 @@ int ignore_errors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
 std::string missing_desktop_tools() {
-  if (find_program("Xvfb").empty()) return "Xvfb is not installed (package xvfb): no X server for the desktop tests";
-  if (find_program("xdotool").empty()) return "xdotool is not installed (package xdotool): no keys or clicks for the desktop tests";
+  if (find_program("Xvfb").empty())
+    return "Xvfb is not installed (package xvfb): no X server for the desktop tests";
+  if (find_program("xdotool").empty())
+    return "xdotool is not installed (package xdotool): no keys or clicks for the desktop tests";
   return {};
 }
 
@@ -114,8 +117,8 @@ VirtualScreen::~VirtualScreen() {
 }
 
 std::vector<std::string> desktop_environment(const VirtualScreen& screen) {
-  std::string lsan =
-      "suppressions=" + (source_dir() / "tests" / "support" / "desktop_lsan.supp").string() + ":print_suppressions=0";
+  std::string lsan = "suppressions=" + (source_dir() / "tests" / "support" / "desktop_lsan.supp").string() +
+                     ":print_suppressions=0";
   if (const char* given = std::getenv("LSAN_OPTIONS"); given != nullptr && given[0] != '\0') {
     lsan = std::string(given) + ":" + lsan;
   }
@@ -142,11 +145,13 @@ std::vector<XWindow> XClient::windows_of(pid_t pid) {
   Window parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (::XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0) return found;
+  if (::XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0)
+    return found;
   const Atom pid_atom = atom("_NET_WM_PID");
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes attributes{};
-    if (::XGetWindowAttributes(display_, children[i], &attributes) == 0 || attributes.map_state != IsViewable) {
+    if (::XGetWindowAttributes(display_, children[i], &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
       continue;
     }
     Atom type = 0;
@@ -154,8 +159,8 @@ std::vector<XWindow> XClient::windows_of(pid_t pid) {
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (::XGetWindowProperty(display_, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                             &after, &data) == Success &&
+    if (::XGetWindowProperty(display_, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                             &items, &after, &data) == Success &&
         data != nullptr) {
       // Format 32 arrives as longs, whatever the size of a long.
       if (format == 32 && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
@@ -174,8 +179,8 @@ std::optional<std::string> XClient::text_property(XWindow window, const std::str
   unsigned long items = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  if (::XGetWindowProperty(display_, window, atom(name.c_str()), 0, 1 << 24, False, AnyPropertyType, &type, &format,
-                           &items, &after, &data) != Success ||
+  if (::XGetWindowProperty(display_, window, atom(name.c_str()), 0, 1 << 24, False, AnyPropertyType, &type,
+                           &format, &items, &after, &data) != Success ||
       type == None) {
     if (data != nullptr) ::XFree(data);
     return std::nullopt;
@@ -193,8 +198,8 @@ std::vector<long> XClient::cardinals(XWindow window, const std::string& name) {
   unsigned long after = 0;
   unsigned char* data = nullptr;
   std::vector<long> numbers;
-  if (::XGetWindowProperty(display_, window, atom(name.c_str()), 0, 1024, False, AnyPropertyType, &type, &format, &items,
-                           &after, &data) == Success &&
+  if (::XGetWindowProperty(display_, window, atom(name.c_str()), 0, 1024, False, AnyPropertyType, &type,
+                           &format, &items, &after, &data) == Success &&
       data != nullptr && format == 32) {
     const auto* values = reinterpret_cast<const long*>(data);
     numbers.assign(values, values + items);
@@ -304,13 +309,14 @@ bool run_xdotool(const VirtualScreen& screen, const std::vector<std::string>& ar
 }  // namespace
 
 bool press_key(const VirtualScreen& screen, XWindow window, const std::string& key) {
-  return run_xdotool(screen, {"windowfocus", "--sync", std::to_string(window), "key", "--clearmodifiers", key});
+  return run_xdotool(screen,
+                     {"windowfocus", "--sync", std::to_string(window), "key", "--clearmodifiers", key});
 }
 
 bool click(const VirtualScreen& screen, XWindow window, int x, int y) {
   // No --sync on the move: it waits for ever when the pointer is already there.
-  return run_xdotool(screen,
-                     {"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click", "1"});
+  return run_xdotool(screen, {"mousemove", "--window", std::to_string(window), std::to_string(x),
+                              std::to_string(y), "click", "1"});
 }
 
 }  // namespace zirkona::testing

@@ -103,7 +103,8 @@ class Desktop : public ::testing::Test {
       std::optional<XWindow> current;
       const bool changed = x().wait_until([&] {
         current = box();
-        return (current && std::find(seen.begin(), seen.end(), *current) == seen.end()) || !program_->running();
+        return (current && std::find(seen.begin(), seen.end(), *current) == seen.end()) ||
+               !program_->running();
       });
       if (!changed || !current) return texts;
       seen.push_back(*current);
@@ -143,7 +144,8 @@ TEST_F(Desktop, TheMainWindowHasItsSettingsOnTheServerWhileTheRunWaitsForInput) 
 
   EXPECT_EQ(x().caption(*window), "Zirkona");
   EXPECT_EQ(x().text_property(*window, "WM_ICON_NAME"), program_title()) << "the taskbar shows the title";
-  EXPECT_EQ(x().geometry(*window), (Rectangle{(VirtualScreen::kWidth - 323) / 2, (VirtualScreen::kHeight - 169) / 2, 323, 169}));
+  EXPECT_EQ(x().geometry(*window),
+            (Rectangle{(VirtualScreen::kWidth - 323) / 2, (VirtualScreen::kHeight - 169) / 2, 323, 169}));
   const SizeHints hints = x().size_hints(*window);
   EXPECT_TRUE(hints.position_given) << "a window manager must keep it centred";
   EXPECT_EQ(hints.max_width, 0) << "sizeable, and maximise is offered";
@@ -164,8 +166,9 @@ TEST_F(Desktop, TheMainWindowHasItsSettingsOnTheServerWhileTheRunWaitsForInput) 
 
   // Feeding the input lets the run finish and close the window by itself.
   int fifo = -1;
-  ASSERT_TRUE(x().wait_until([&] { return (fifo = ::open((dir_ / "in.fifo").c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }))
-      << "the run never opened its input";
+  ASSERT_TRUE(x().wait_until([&] {
+    return (fifo = ::open((dir_ / "in.fifo").c_str(), O_WRONLY | O_NONBLOCK)) >= 0;
+  })) << "the run never opened its input";
   ASSERT_EQ(::write(fifo, kTrianglePoints, 12), 12);
   ::close(fifo);
   const auto result = finish();
@@ -192,7 +195,8 @@ TEST_F(Desktop, ARejectedLineShowsItsThreeLinesAsTheyStandThenTheZeroFile) {
   start({"in.txt", "out.txt"});
   const XWindow shown = wait_for_box();
   EXPECT_EQ(x().caption(shown), program_title());
-  EXPECT_FALSE(shows_error_red(x().pixels(shown, {0, 0, x().geometry(shown).width, x().geometry(shown).height})))
+  EXPECT_FALSE(
+      shows_error_red(x().pixels(shown, {0, 0, x().geometry(shown).width, x().geometry(shown).height})))
       << "a message box has no error icon";
   EXPECT_EQ(confirm_boxes_until_exit(),
             (std::vector<std::string>{"Invalid character @ in line 2\n1@&%;2\nCorrect and try again"}))
@@ -225,7 +229,8 @@ TEST_F(Desktop, ReturnEscapeAClickAndTheCloseButtonConfirmTheParameterCountBox) 
     if (way == "click") {
       const auto ok = x().cardinals(shown, "_ZIRKONA_BOX_OK");
       ASSERT_EQ(ok.size(), 4u);
-      EXPECT_TRUE(click(screen_, shown, static_cast<int>(ok[0] + ok[2] / 2), static_cast<int>(ok[1] + ok[3] / 2)));
+      EXPECT_TRUE(
+          click(screen_, shown, static_cast<int>(ok[0] + ok[2] / 2), static_cast<int>(ok[1] + ok[3] / 2)));
     } else if (way == "close button") {
       x().request_close(shown);
     } else {
@@ -253,11 +258,17 @@ TEST_F(Desktop, AMissingInputShowsTheErrorBoxAndTheWindowStaysOpenUntilClosed) {
   start({"missing.txt", "out.txt"});
   const XWindow shown = wait_for_box();
   const std::string full_path = fs::canonical(dir_.path()).string() + "/missing.txt";
-  EXPECT_EQ(box_text(shown), "Datei " + full_path + " kann nicht geöffnet werden. No such file or directory.");
+  EXPECT_EQ(box_text(shown),
+            "Datei " + full_path + " kann nicht geöffnet werden. No such file or directory.");
   EXPECT_EQ(x().caption(shown), program_title());
   EXPECT_TRUE(x().wait_until([&] {
     return shows_error_red(x().pixels(shown, {0, 0, x().geometry(shown).width, x().geometry(shown).height}));
   })) << "the error box shows its icon";
+  // The box is modal: the main window does not close under it. The request reaches the program
+  // before the key does, both being queued by the server in this order.
+  const auto window_under_box = main_window();
+  ASSERT_TRUE(window_under_box.has_value());
+  x().request_close(*window_under_box);
   EXPECT_TRUE(press_key(screen_, shown, "Return"));
 
   // Idle: the box is gone, the main window stays, nothing is written.
@@ -279,7 +290,10 @@ TEST(DesktopWithoutDisplay, TheProgramSaysSoAndEndsWithExitOne) {
   write_file(dir / "in.txt", kTrianglePoints);
   const auto result = run_process(window_binary(), {"in.txt", "out.txt"}, dir.path(), {"DISPLAY="});
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.err, program_title() + ": cannot open the X display (DISPLAY is not set); the console program zirkona needs none.\n");
+  EXPECT_EQ(
+      result.err,
+      program_title() +
+          ": cannot open the X display (DISPLAY is not set); the console program zirkona needs none.\n");
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in.txt"}));
 }
 

@@ -46,7 +46,8 @@ class TextView final : public Fl_Widget {
     const int line_height = fl_height();
     const int ascent = line_height - fl_descent();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-      fl_draw(lines_[i].data(), static_cast<int>(lines_[i].size()), x(), y() + static_cast<int>(i) * line_height + ascent);
+      fl_draw(lines_[i].data(), static_cast<int>(lines_[i].size()), x(),
+              y() + static_cast<int>(i) * line_height + ascent);
     }
   }
 
@@ -130,7 +131,8 @@ void show_box(const std::string& title, std::string_view text, BoxKind kind) {
   const int lines_height = static_cast<int>(lines.size()) * line_height;
   const int content_height = std::max(lines_height, with_icon ? kIconSize : 0);
   const int panel_height = content_height + 2 * kPadding;
-  const int width = std::max({2 * kPadding + icon_room + lines_width, kButtonWidth + 2 * kBandPadding, kMinWidth});
+  const int width =
+      std::max({2 * kPadding + icon_room + lines_width, kButtonWidth + 2 * kBandPadding, kMinWidth});
   const int height = panel_height + band_height;
 
   // 3. Build it, centred on the screen.
@@ -142,7 +144,8 @@ void show_box(const std::string& title, std::string_view text, BoxKind kind) {
   std::optional<ErrorIcon> icon;
   if (with_icon) icon.emplace(kPadding, kPadding);
   // Text shorter than the icon sits level with its middle.
-  TextView view(kPadding + icon_room, kPadding + (content_height - lines_height) / 2, lines_width, lines_height, lines);
+  TextView view(kPadding + icon_room, kPadding + (content_height - lines_height) / 2, lines_width,
+                lines_height, lines);
   OkButton ok(width - kBandPadding - kButtonWidth, panel_height + kBandPadding);
   ok.callback(confirm, &box);
   box.end();

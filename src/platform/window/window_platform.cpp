@@ -115,9 +115,10 @@ std::unique_ptr<Platform> make_platform(int argc, char** argv) {
   Display* display = ::XOpenDisplay(nullptr);
   if (display == nullptr) {
     const char* name = std::getenv("DISPLAY");
-    write_to_stderr(application_title(argc > 0 ? argv[0] : "zirkona") + ": cannot open the X display " +
-                    (name != nullptr && name[0] != '\0' ? std::string("\"") + name + "\"" : "(DISPLAY is not set)") +
-                    "; the console program zirkona needs none.\n");
+    write_to_stderr(
+        application_title(argc > 0 ? argv[0] : "zirkona") + ": cannot open the X display " +
+        (name != nullptr && name[0] != '\0' ? std::string("\"") + name + "\"" : "(DISPLAY is not set)") +
+        "; the console program zirkona needs none.\n");
     std::exit(1);
   }
   fl_open_display(display);
