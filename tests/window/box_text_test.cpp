@@ -24,28 +24,19 @@ struct LayoutCase {
   std::vector<std::string> lines;
 };
 
-// clang-format off: one row per line reads as a table
+// One row per line reads as a table.
+// clang-format off
 const LayoutCase kLayouts[] = {
-    {"a CR breaks the line",
-     "Invalid character ; in line 2\r1;2\rCorrect and try again",
-     1000,
-     10,
+    {"a CR breaks the line", "Invalid character ; in line 2\r1;2\rCorrect and try again", 1000, 10,
      {"Invalid character ; in line 2", "1;2", "Correct and try again"}},
     {"LF and CR LF break once each", "a\nb\r\nc", 1000, 10, {"a", "b", "c"}},
     {"two CRs leave an empty line", "a\r\rb", 1000, 10, {"a", "", "b"}},
     {"a final break adds no line", "a\r", 1000, 10, {"a"}},
     {"an empty text is one empty line", "", 1000, 10, {""}},
-    {"symbols, shortcuts and formats stand as they are",
-     "@-> &File 100% %s @@",
-     1000,
-     10,
+    {"symbols, shortcuts and formats stand as they are", "@-> &File 100% %s @@", 1000, 10,
      {"@-> &File 100% %s @@"}},
     {"umlauts are one character each", "geöffnet", 80, 10, {"geöffnet"}},
-    {"a tab reaches the next multiple of eight",
-     "a\tb\r12345678\tc",
-     1000,
-     10,
-     {"a       b", "12345678        c"}},
+    {"a tab reaches the next multiple of eight", "a\tb\r12345678\tc", 1000, 10, {"a       b", "12345678        c"}},
     {"wraps after the last blank that fits", "one two three", 70, 10, {"one two", "three"}},
     {"the blank at the break is not drawn", "abcd efgh", 40, 10, {"abcd", "efgh"}},
     {"a word longer than the line breaks between characters", "abcdefghij", 40, 10, {"abcd", "efgh", "ij"}},
