@@ -216,6 +216,26 @@ TEST_F(Desktop, TheCapBoxComesFirstAndTheRunGoesOnOnceWithTheConsoleProgramsResu
   EXPECT_EQ(read_file(dir_ / "out.txt"), console_result("in.txt"));
 }
 
+TEST_F(Desktop, AHugeRejectedLineGivesABoxThatFitsOnTheScreenWithTheTextCut) {
+  write_file(dir_ / "in.txt", "0 0\n1 x" + std::string(20'000'000, 'y') + "\n");
+  start({"in.txt", "out.txt"});
+  const XWindow shown = wait_for_box();
+  const Rectangle area = x().geometry(shown);
+  EXPECT_GE(area.x, 0);
+  EXPECT_GE(area.y, 0);
+  EXPECT_LE(area.x + area.width, VirtualScreen::kWidth);
+  EXPECT_LE(area.y + area.height, VirtualScreen::kHeight);
+  const std::string text = box_text(shown);
+  EXPECT_EQ(text.substr(0, text.find('\n')), "Invalid character x in line 2");
+  EXPECT_EQ(text.substr(text.size() - 4), "y\u2026") << "the cut is shown";
+  const auto ok = x().cardinals(shown, "_ZIRKONA_BOX_OK");
+  ASSERT_EQ(ok.size(), 4u);
+  EXPECT_LE(ok[1] + ok[3], area.height) << "the OK button stays inside the box";
+  EXPECT_TRUE(press_key(screen_, shown, "Return"));
+  EXPECT_EQ(finish().exit_status, 1);
+  EXPECT_EQ(read_file(dir_ / "out.txt"), kZeroFile);
+}
+
 // Every way a person confirms a box ends it alike; the parameter-count box, then the program ends
 // with exit 2 and no file.
 TEST_F(Desktop, ReturnEscapeAClickAndTheCloseButtonConfirmTheParameterCountBox) {
