@@ -40,6 +40,8 @@ through three points. It is a batch tool: zirkona IN OUT, one run, no\n\
 questions asked. zirkona-plot draws the points and the circle as SVG.")
   set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME zirkona-window)
   set(CPACK_DEBIAN_WINDOW_PACKAGE_SECTION science)
+  # Its font, Arial, is Liberation Sans where Arial itself is not installed.
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS fonts-liberation)
   set(CPACK_DEBIAN_WINDOW_DESCRIPTION
       "zirkona.window does what zirkona does, with a window while it runs and\n\
 message boxes for what it reports, for users who start it from a file\n\
