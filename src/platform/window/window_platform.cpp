@@ -23,8 +23,9 @@ class MainWindow final : public Fl_Window {
  public:
   explicit MainWindow(const std::string& title) : Fl_Window(kClientWidth, kClientHeight) {
     label("Zirkona");
-    // The taskbar and the iconified window show the application's title, not the caption.
-    copy_label_icon(title);
+    // The taskbar entry belongs to the application: its icon name, which taskbars and iconified
+    // windows show, is the application's title rather than the caption.
+    set_icon_label(title);
     xclass("Zirkona");
     int x = 0;
     int y = 0;
@@ -49,7 +50,7 @@ class MainWindow final : public Fl_Window {
   ~MainWindow() override { Fl::remove_system_handler(watch_expose); }
 
  private:
-  void copy_label_icon(const std::string& title) {
+  void set_icon_label(const std::string& title) {
     icon_label_ = title;
     iconlabel(icon_label_.c_str());
   }
