@@ -45,6 +45,12 @@ bool shows_error_red(const std::vector<Rgb>& colours) {
                      [](const Rgb& c) { return c.red > 160 && c.green < 80 && c.blue < 80; });
 }
 
+// Black text, which a box shows once it is drawn.
+bool shows_text(const std::vector<Rgb>& colours) {
+  return std::any_of(colours.begin(), colours.end(),
+                     [](const Rgb& c) { return c.red < 60 && c.green < 60 && c.blue < 60; });
+}
+
 // Points for more lines than the cap keeps.
 std::string points_beyond_the_cap() {
   std::string text;
@@ -178,7 +184,7 @@ TEST_F(Desktop, TheMainWindowHasItsSettingsOnTheServerWhileTheRunWaitsForInput) 
   EXPECT_TRUE(x().windows_of(program().pid()).empty());
 }
 
-TEST_F(Desktop, ATypicalFileRunsWithoutABoxAndWritesTheConsoleProgramsResult) {
+TEST_F(Desktop, ATypicalFileRunsWithoutABoxAndTheWindowClosesByItself) {
   write_file(dir_ / "in.txt", kTrianglePoints);
   start({"in.txt", "out.txt"});
   const auto boxes = confirm_boxes_until_exit();
@@ -195,9 +201,12 @@ TEST_F(Desktop, ARejectedLineShowsItsThreeLinesAsTheyStandThenTheZeroFile) {
   start({"in.txt", "out.txt"});
   const XWindow shown = wait_for_box();
   EXPECT_EQ(x().caption(shown), program_title());
-  EXPECT_FALSE(
-      shows_error_red(x().pixels(shown, {0, 0, x().geometry(shown).width, x().geometry(shown).height})))
-      << "a message box has no error icon";
+  std::vector<Rgb> colours;
+  ASSERT_TRUE(x().wait_until([&] {
+    colours = x().pixels(shown, {0, 0, x().geometry(shown).width, x().geometry(shown).height});
+    return shows_text(colours);
+  })) << "the box was never drawn";
+  EXPECT_FALSE(shows_error_red(colours)) << "a message box has no error icon";
   EXPECT_EQ(confirm_boxes_until_exit(),
             (std::vector<std::string>{"Invalid character @ in line 2\n1@&%;2\nCorrect and try again"}))
       << "one box, confirmed once, and no second run";
