@@ -288,6 +288,30 @@ TEST(SideProduct, ItsSignTellsTheSides) {
   EXPECT_EQ(sideproduct(L, P, {7, 0}), 0);
 }
 
+TEST(SideProduct, EachOfTheSixDifferencesIsRoundedToDouble) {
+  // In each case one difference loses 2^-60 when rounded to double, which makes a cross product
+  // exactly zero; kept in extended, the product would be about 2^-60 and the side would change.
+  constexpr double kBit = 0x1p-60;
+  struct Case {
+    const char* name;
+    TRealLine L;
+    TRealPoint P, Q;
+    std::uint64_t product_bits;
+  };
+  const Case kCases[] = {
+      {"dx", {{kBit, 0}, {1, 1}}, {kBit, 1}, {2, 2}, bits(+0.0)},
+      {"dy", {{0, kBit}, {1, 1}}, {1, kBit}, {2, 2}, bits(-0.0)},
+      {"px", {{kBit, 0}, {1, 1}}, {1, 1}, {2, 0}, bits(-0.0)},
+      {"py", {{0, kBit}, {1, 1}}, {1, 1}, {0, 2}, bits(+0.0)},
+      {"qx", {{0, 0}, {1, 1}}, {0, 1}, {kBit, 0}, bits(+0.0)},
+      {"qy", {{0, 0}, {1, 1}}, {0, 1}, {0, kBit}, bits(+0.0)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(bits(sideproduct(c.L, c.P, c.Q)), c.product_bits);
+  }
+}
+
 TEST(SideProduct, ATinyProductBecomesASignedZeroOnTheLine) {
   const double product = sideproduct(TRealLine{{0, 0}, {1e-100, 0}}, {0, -1e-100}, {0, 1e-100});
   EXPECT_EQ(bits(product), bits(-0.0));

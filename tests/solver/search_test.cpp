@@ -106,10 +106,13 @@ TEST(Containsall, ReturnsTheFirstPointBeyondRadiusPlusTolerance) {
       {"a double distance just below the limit", {{1.000001, 0}}, {{0, 0}, 1}, -1},
       {"the next double above it", {{std::nextafter(1.000001, 2.0), 0}}, {{0, 0}, 1}, 0},
       {"no points", {}, {{0, 0}, 1}, -1},
+      // Beyond radius + the double 1e-6, within radius + the extended tolerance.
+      {"the tolerance is the extended value", {{0x1.2b45eb5bdb15bp-20, 0}}, {{0, 0}, 0x1.ed671507c3cdep-24}, -1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(containsall(c.points, c.circle), c.outside);
+    EXPECT_EQ(kPlainScans.containsall(c.points, c.circle), c.outside) << "plain";
+    EXPECT_EQ(kFastScans.containsall(c.points, c.circle), c.outside) << "fast";
   }
 }
 
@@ -232,6 +235,12 @@ const SearchCase kSearches[] = {
      std::nullopt},
     {"obtuse: the diameter circle", {{0, 0}, {4, 0}, {1, 1}}, SearchEnd::Found, TCircle{{2, 0}, 2}, std::nullopt},
     {"collinear", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, SearchEnd::Found, TCircle{{1.5, 1.5}, 2.1213203435596424},
+     std::nullopt},
+    // A centre summed in double would overflow at 3e308.
+    {"near the double limit: the diameter's centre summed in extended",
+     {{1.5e308, 0}, {1.5e308, 1}, {1.5e308, 0.5}},
+     SearchEnd::Found,
+     TCircle{{1.5e308, 0.5}, 0.5},
      std::nullopt},
     {"5e-7 beyond the diameter circle", {{0, 0}, {2, 0}, {1, 1.0000005}}, SearchEnd::Found, TCircle{{1, 0}, 1},
      std::nullopt},
@@ -427,7 +436,13 @@ TEST(DrawshapeCycle, RepeatedRestartsEndWithTheLastCircleWhenItHoldsEveryPoint) 
 
   // Stopped when the third restart would have begun from the second one's pair.
   ASSERT_EQ(recorder.restarts.size(), 2u);
-  EXPECT_EQ(recorder.steps.size(), 2 * static_cast<std::size_t>(kIterationLimit));
+  // Each restart ends with its 3500th iteration.
+  ASSERT_EQ(recorder.steps.size(), 7000u);
+  EXPECT_EQ(recorder.steps[3499].restart, 1);
+  EXPECT_EQ(recorder.steps[3499].iteration, 3500);
+  EXPECT_EQ(recorder.steps[3500].restart, 2);
+  EXPECT_EQ(recorder.steps[3500].iteration, 1);
+  EXPECT_EQ(recorder.steps[6999].iteration, 3500);
   const SearchStep& last = recorder.steps.back();
   const PointPair next = pair_after(last);
   EXPECT_EQ(next.ia, recorder.restarts[1].pair.ia);
