@@ -6,6 +6,7 @@
 #include "bench/point_sets.h"
 #include "solver/scans.h"
 #include "solver/search.h"
+#include "solver/search_internals.h"
 
 namespace zirkona::bench {
 namespace {

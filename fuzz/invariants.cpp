@@ -23,6 +23,7 @@
 #include "solver/scans.h"
 #include "support/memory_source.h"
 #include "solver/search.h"
+#include "solver/search_internals.h"
 #include "support/fake_platform.h"
 #include "base/types.h"
 
@@ -194,7 +195,8 @@ enum class Told { Nul, Cap, Rejection, Cycled, Other };
 
 Told classify(const std::string& message) {
   if (message == line_cap_message()) return Told::Cap;
-  if (message == kCycledMessage) return Told::Cycled;
+  if (message == kCycledMessage || message == kCycledSmallestMessage || message == kCycledExactMessage)
+    return Told::Cycled;
   if (rejected_line(message) > 0) return Told::Rejection;
   constexpr std::string_view kNulStart = "NUL character in line ";
   constexpr std::string_view kNulEnd = " ends the text; the rest of the file is not read.";
@@ -210,11 +212,10 @@ Told classify(const std::string& message) {
 }
 
 // The texts that the error box may show after a run on a file that exists: the floating-point
-// errors and memory from the parser and the search, and the search that cannot end.
+// errors and memory from the parser and the search.
 bool is_environment_error(const std::string& text) {
   for (const char* message :
-       {kOverflowMessage, kInvalidOperationMessage, kDivisionByZeroMessage, kOutOfMemoryMessage,
-        "The search repeats itself and ends with no circle that contains every point"}) {
+       {kOverflowMessage, kInvalidOperationMessage, kDivisionByZeroMessage, kOutOfMemoryMessage}) {
     if (text == error_box_text(message)) return true;
   }
   return false;
@@ -271,8 +272,6 @@ std::string outcome_of(Run run) {
     return run();
   } catch (const FloatError& error) {
     return std::string("FloatError: ") + error.what();
-  } catch (const SearchError& error) {
-    return std::string("SearchError: ") + error.what();
   }
 }
 

@@ -68,7 +68,7 @@ std::span<const TRealPoint> TForm1::stored_points() const {
 
 void TForm1::drawshape() {
   const SearchOutcome outcome = zirkona::drawshape(stored_points(), unit_.result);
-  if (outcome.end == SearchEnd::Cycled) platform_.message_box(outcome.message);
+  if (!outcome.message.empty()) platform_.message_box(outcome.message);
 }
 
 void TForm1::write_result() {

@@ -217,25 +217,13 @@ void append_caption(std::string& svg, const PictureLayout& layout) {
          " font-size=\"14\" text-anchor=\"middle\">" + scale_svg_text(layout.scale) + "</text>\n";
 }
 
-// Keeps the pair of the search's first restart: the farthest pair.
-class StartPairRecorder final : public SearchObserver {
- public:
-  void restarted(int restart, PointPair pair, const TCircle& /*circle*/) override {
-    if (restart == 1) pair_ = pair;
-  }
-  std::optional<PointPair> pair() const { return pair_; }
-
- private:
-  std::optional<PointPair> pair_;
-};
-
 }  // namespace
 
 SearchedPicture search_for_picture(std::span<const TRealPoint> points) {
   SearchedPicture searched;
-  StartPairRecorder recorder;
-  searched.outcome = drawshape(points, searched.result, &recorder);
-  searched.start_pair = recorder.pair();
+  searched.outcome = drawshape(points, searched.result);
+  // The pair the search started from: the farthest pair, when it searched at all.
+  if (searched.outcome.end != SearchEnd::TooFewPoints) searched.start_pair = farthest_pair(points);
   return searched;
 }
 

@@ -24,7 +24,7 @@ struct PictureInput {
 };
 
 // The picture's input for `points` and the search's outcome: the same search as the result
-// program's, watched for the pair it starts from. Throws what the search throws.
+// program's, with the pair it starts from. Throws what the search throws.
 struct SearchedPicture {
   ResultRecord result;
   std::optional<PointPair> start_pair;

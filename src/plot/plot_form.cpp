@@ -41,9 +41,9 @@ void PlotForm::Activate() {
   }
   points.resize(static_cast<std::size_t>(nbrpoints));
 
-  // 3. The same search, watched for the pair it starts from.
+  // 3. The same search, with the pair it starts from.
   const SearchedPicture searched = search_for_picture(points);
-  if (searched.outcome.end == SearchEnd::Cycled) platform_.message_box(searched.outcome.message);
+  if (!searched.outcome.message.empty()) platform_.message_box(searched.outcome.message);
 
   // 4. The picture, whole or not at all.
   const std::string svg = svg_picture(PictureInput{points, searched.result, searched.start_pair});

@@ -1,15 +1,19 @@
 #include "solver/search.h"
 
 #include <array>
+#include <optional>
 
+#include "solver/exact_circle.h"
 #include "solver/geometry.h"
+#include "solver/search_internals.h"
 
 namespace zirkona {
 
 namespace {
 
-constexpr const char* kCycleErrorMessage =
-    "The search repeats itself and ends with no circle that contains every point";
+TRealPoint at(std::span<const TRealPoint> points, std::int64_t index) {
+  return points[static_cast<std::size_t>(index)];
+}
 
 // The restarts of one search by their start pairs. A restart is determined by its pair alone,
 // so a pair met again means the restarts would go round for ever.
@@ -37,8 +41,8 @@ class RestartLog {
 // The circle with points[ia] and points[ib] as its diameter, the radius measured from points[ia]
 // to the double centre.
 TCircle diameter_circle(std::span<const TRealPoint> points, PointPair pair) {
-  const TRealPoint a = points[static_cast<std::size_t>(pair.ia)];
-  const TRealPoint b = points[static_cast<std::size_t>(pair.ib)];
+  const TRealPoint a = at(points, pair.ia);
+  const TRealPoint b = at(points, pair.ib);
   TCircle circle;
   circle.center.x = to_double((Extended{a.x} + Extended{b.x}) / 2);
   circle.center.y = to_double((Extended{a.y} + Extended{b.y}) / 2);
@@ -48,7 +52,7 @@ TCircle diameter_circle(std::span<const TRealPoint> points, PointPair pair) {
 
 // True when no point lies farther from the centre than the radius plus `relative` of it, all in
 // extended. In a cycle, rounding puts a point on the circle outside it, mostly by one double step;
-// a point clearly outside means the last circle is no answer.
+// a point clearly outside means the circle is no answer.
 bool contains_within(std::span<const TRealPoint> points, const TCircle& circle, Extended relative) {
   const Extended limit = Extended{circle.radius} + Extended{circle.radius} * relative;
   for (const TRealPoint& point : points) {
@@ -56,6 +60,96 @@ bool contains_within(std::span<const TRealPoint> points, const TCircle& circle, 
   }
   return true;
 }
+
+// One iteration on `triangle`: builds its circle into `current` (recording the triangle on
+// success), and, when a point lies outside, replaces a vertex of `triangle` by it.
+SearchStep iterate(std::span<const TRealPoint> points, const Scans& scans, Triangle& triangle, TCircle& current,
+                   TTriangle& resulttriangle) {
+  SearchStep step;
+  step.triangle = triangle;
+  // Always true; it is there for its floating-point errors.
+  std::int64_t q1 = 0;
+  std::int64_t q2 = 0;
+  IsAcute(points, triangle.ia, triangle.ib, triangle.ic, q1, q2);
+  // A failure leaves the centre with radius 0; the iteration goes on with that circle.
+  circumcircle(at(points, triangle.ia), at(points, triangle.ib), at(points, triangle.ic), current, resulttriangle);
+  step.circle = current;
+  step.iout = scans.containsall(points, current);
+  if (step.iout == -1) return step;
+  // Replace a vertex by the outside point, keeping the vertex farthest from it.
+  step.ifar = farthest_vertex(points, step.iout, triangle);
+  const TRealLine line{current.center, at(points, step.ifar)};
+  step.rule = replace_vertex(points, line, step.iout, step.ifar, triangle);
+  return step;
+}
+
+// How a run of the restarts ended, with the circle it built last.
+struct Restarts {
+  bool found = false;  // false: the restarts repeat
+  TCircle last;
+};
+
+// The restarts from the farthest pair until a circle holds every point or a start pair comes
+// round again. Every pass over the same points takes the same steps.
+Restarts run_restarts(std::span<const TRealPoint> points, const Scans& scans, TTriangle& resulttriangle,
+                      SearchObserver* observer) {
+  const PointPair start = scans.farthest_pair(points);
+  Triangle triangle{start.ia, start.ib, -1};
+  Restarts restarts;
+  RestartLog log;
+  while (log.record(PointPair{triangle.ia, triangle.ib})) {
+    // The diameter circle of the pair; done when it holds every point, otherwise the first point
+    // outside completes the triangle.
+    restarts.last = diameter_circle(points, PointPair{triangle.ia, triangle.ib});
+    if (observer != nullptr) observer->restarted(log.count(), PointPair{triangle.ia, triangle.ib}, restarts.last);
+    triangle.ic = scans.containsall(points, restarts.last);
+    if (triangle.ic == -1) {
+      restarts.found = true;
+      return restarts;
+    }
+    // Iterations on the triangle; when they run out, the next restart starts from its pair as
+    // they left it.
+    for (std::int64_t iterations = 1; iterations <= kIterationLimit; ++iterations) {
+      SearchStep step = iterate(points, scans, triangle, restarts.last, resulttriangle);
+      step.restart = log.count();
+      step.iteration = iterations;
+      if (observer != nullptr) observer->iterated(step);
+      if (step.iout == -1) {
+        restarts.found = true;
+        return restarts;
+      }
+    }
+  }
+  return restarts;
+}
+
+// Watches a pass of the restarts for the smallest circle that holds every point within the
+// cycle tolerance, with the triangle recorded when it was built.
+class SmallestHolding final : public SearchObserver {
+ public:
+  SmallestHolding(std::span<const TRealPoint> points, const TTriangle& resulttriangle)
+      : points_(points), resulttriangle_(resulttriangle) {}
+
+  void restarted(int, PointPair, const TCircle& circle) override { consider(circle); }
+  void iterated(const SearchStep& step) override { consider(step.circle); }
+
+  struct Choice {
+    TCircle circle;
+    TTriangle triangle;
+  };
+  const std::optional<Choice>& choice() const { return choice_; }
+
+ private:
+  void consider(const TCircle& circle) {
+    // The first of equal radii stays.
+    if (choice_ && !(circle.radius < choice_->circle.radius)) return;
+    if (contains_within(points_, circle, kCycleTolerance)) choice_ = Choice{circle, resulttriangle_};
+  }
+
+  std::span<const TRealPoint> points_;
+  const TTriangle& resulttriangle_;
+  std::optional<Choice> choice_;
+};
 
 }  // namespace
 
@@ -66,31 +160,29 @@ std::int64_t containsall(std::span<const TRealPoint> points, const TCircle& circ
 PointPair farthest_pair(std::span<const TRealPoint> points) { return build_scans().farthest_pair(points); }
 
 std::int64_t farthest_vertex(std::span<const TRealPoint> points, std::int64_t iout, Triangle triangle) {
-  const auto at = [points](std::int64_t index) { return points[static_cast<std::size_t>(index)]; };
-  double dlargest = to_double(distance(at(iout), at(triangle.ia)));
+  double dlargest = to_double(distance(at(points, iout), at(points, triangle.ia)));
   std::int64_t ifar = triangle.ia;
-  const double d = to_double(distance(at(iout), at(triangle.ib)));
+  const double d = to_double(distance(at(points, iout), at(points, triangle.ib)));
   if (d > dlargest) {
     ifar = triangle.ib;
     dlargest = d;
   }
   // Unrounded: on a tie ic wins exactly when its distance rounds down to the double.
-  const Extended d_ic = distance(at(iout), at(triangle.ic));
+  const Extended d_ic = distance(at(points, iout), at(points, triangle.ic));
   if (d_ic > dlargest) ifar = triangle.ic;
   return ifar;
 }
 
 int replace_vertex(std::span<const TRealPoint> points, const TRealLine& line, std::int64_t iout,
                    std::int64_t ifar, Triangle& triangle) {
-  const auto at = [points](std::int64_t index) { return points[static_cast<std::size_t>(index)]; };
   // The index tests come first and skip their side test; a zero side product, -0 included,
   // satisfies no rule.
-  if (ifar != triangle.ia && sideproduct(line, at(iout), at(triangle.ia)) < 0) {
+  if (ifar != triangle.ia && sideproduct(line, at(points, iout), at(points, triangle.ia)) < 0) {
     triangle.ib = iout;
     triangle.ic = ifar;
     return 1;
   }
-  if (ifar != triangle.ib && sideproduct(line, at(iout), at(triangle.ib)) < 0) {
+  if (ifar != triangle.ib && sideproduct(line, at(points, iout), at(points, triangle.ib)) < 0) {
     triangle.ia = iout;
     triangle.ic = ifar;
     return 2;
@@ -100,84 +192,45 @@ int replace_vertex(std::span<const TRealPoint> points, const TRealLine& line, st
   return 3;
 }
 
-SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result, SearchObserver* observer) {
-  return drawshape(points, result, build_scans(), observer);
+SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result) {
+  return drawshape(points, result, build_scans());
 }
 
 SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result, const Scans& scans,
                         SearchObserver* observer) {
-  const auto nbrpoints = static_cast<std::int64_t>(points.size());
-  const auto at = [points](std::int64_t index) { return points[static_cast<std::size_t>(index)]; };
+  // 1. Fewer than three points: nothing to write.
+  if (points.size() < 3) return SearchOutcome{SearchEnd::TooFewPoints, {}};
+  const TTriangle triangle_before = result.resulttriangle;
+  // The circle and the count are written only at the end: a floating-point error leaves them.
+  const auto end_with = [&](const TCircle& circle, SearchEnd end, const char* message) {
+    result.resultcircle = circle;
+    result.resultcount = static_cast<std::int64_t>(points.size());
+    return SearchOutcome{end, message};
+  };
 
-  // Fewer than three points: nothing to write.
-  if (nbrpoints < 3) return SearchOutcome{SearchEnd::TooFewPoints, {}};
+  // 2. The restarts, which as a rule end with a circle that holds every point.
+  const Restarts restarts = run_restarts(points, scans, result.resulttriangle, observer);
+  if (restarts.found) return end_with(restarts.last, SearchEnd::Found, "");
 
-  // Start from the farthest pair.
-  const PointPair start = scans.farthest_pair(points);
-  std::int64_t ia = start.ia;
-  std::int64_t ib = start.ib;
-  std::int64_t ic = -1;
-
-  // Restarts from the pair until a circle holds every point.
-  TCircle current;
-  bool found = false;
-  RestartLog restarts;
-  while (!found) {
-    if (!restarts.record(PointPair{ia, ib})) {
-      // The restarts repeat: end with the last circle if it holds every point up to rounding.
-      if (!contains_within(points, current, kCycleTolerance)) throw SearchError(kCycleErrorMessage);
-      result.resultcircle = current;
-      result.resultcount = nbrpoints;
-      return SearchOutcome{SearchEnd::Cycled, kCycledMessage};
-    }
-
-    // The diameter circle of the pair.
-    current = diameter_circle(points, PointPair{ia, ib});
-    if (observer != nullptr) observer->restarted(restarts.count(), PointPair{ia, ib}, current);
-
-    // Done when it holds every point; otherwise the first point outside completes the triangle.
-    ic = scans.containsall(points, current);
-    if (ic == -1) {
-      found = true;
-      break;
-    }
-
-    // Iterations on a triangle.
-    std::int64_t iterations = 0;
-    while (!found && iterations < kIterationLimit) {
-      iterations = iterations + 1;
-      SearchStep step{restarts.count(), iterations, ia, ib, ic, {}, -1, -1, 0};
-      // Always true; it is there for its floating-point errors.
-      std::int64_t q1 = 0;
-      std::int64_t q2 = 0;
-      IsAcute(points, ia, ib, ic, q1, q2);
-      // A failure leaves the centre with radius 0; the iteration goes on with that circle.
-      circumcircle(at(ia), at(ib), at(ic), current, result.resulttriangle);
-      step.circle = current;
-      const std::int64_t iout = scans.containsall(points, current);
-      step.iout = iout;
-      if (iout == -1) {
-        found = true;
-        if (observer != nullptr) observer->iterated(step);
-        break;
-      }
-      // Replace a vertex by the outside point, keeping the vertex farthest from it.
-      const std::int64_t ifar = farthest_vertex(points, iout, Triangle{ia, ib, ic});
-      step.ifar = ifar;
-      const TRealLine line{current.center, at(ifar)};
-      Triangle triangle{ia, ib, ic};
-      step.rule = replace_vertex(points, line, iout, ifar, triangle);
-      ia = triangle.ia;
-      ib = triangle.ib;
-      ic = triangle.ic;
-      if (observer != nullptr) observer->iterated(step);
-    }
-    // Out of iterations: the next restart starts from the pair as it is now.
+  // 3. They repeat: the last circle, when it holds every point but for rounding.
+  if (contains_within(points, restarts.last, kCycleTolerance)) {
+    return end_with(restarts.last, SearchEnd::Cycled, kCycledMessage);
   }
 
-  result.resultcircle = current;
-  result.resultcount = nbrpoints;
-  return SearchOutcome{SearchEnd::Found, {}};
+  // 4. Otherwise the smallest of the circles built that does, found on a second pass, which takes
+  // the same steps from the same record.
+  TTriangle replayed_triangle = triangle_before;
+  SmallestHolding smallest(points, replayed_triangle);
+  run_restarts(points, scans, replayed_triangle, &smallest);
+  if (smallest.choice()) {
+    result.resulttriangle = smallest.choice()->triangle;
+    return end_with(smallest.choice()->circle, SearchEnd::CycledSmallest, kCycledSmallestMessage);
+  }
+
+  // 5. Failing that, the smallest enclosing circle computed exactly.
+  const ExactCircle exact = exact_enclosing_circle(points);
+  result.resulttriangle = exact.support;
+  return end_with(exact.circle, SearchEnd::CycledExact, kCycledExactMessage);
 }
 
 }  // namespace zirkona

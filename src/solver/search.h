@@ -3,26 +3,32 @@
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 
 #include "base/floating.h"
-#include "solver/scans.h"
 #include "base/types.h"
+#include "solver/scans.h"
 
 namespace zirkona {
 
 // Iterations of one restart.
 inline constexpr std::int64_t kIterationLimit = 3500;
-// Restarts of one search before it is stopped as a cycle (a repeated start pair stops it sooner).
+// Restarts of one search before it is taken to repeat itself (a repeated start pair tells sooner).
 inline constexpr int kRestartLimit = 100;
-// What the user is told when the search ends that way.
+// How far beyond the radius, relative to it, a point may lie in a circle that a repeating search
+// ends with.
+inline constexpr Extended kCycleTolerance = 1e-9L;
+
+// What the user is told when the search repeats itself, by the circle it ends with.
 inline constexpr const char* kCycledMessage =
     "The search repeats itself; it ended with the last circle, which contains every point within 1e-9 of "
     "its radius.";
-// How far beyond the radius, relative to it, a point may lie in the circle that a cycling search
-// ends with.
-inline constexpr Extended kCycleTolerance = 1e-9L;
+inline constexpr const char* kCycledSmallestMessage =
+    "The search repeats itself; it ended with the smallest of its circles that contains every point "
+    "within 1e-9 of its radius.";
+inline constexpr const char* kCycledExactMessage =
+    "The search repeats itself and none of its circles contains every point; it ended with the smallest "
+    "enclosing circle, computed exactly and rounded to double.";
 
 // The index of the first point that lies outside `circle` by more than the tolerance, or -1.
 // The distance is rounded to double before the comparison; the limit is not. The build's scan.
@@ -32,69 +38,24 @@ std::int64_t containsall(std::span<const TRealPoint> points, const TCircle& circ
 // (0, 0) when all points coincide. The build's scan.
 PointPair farthest_pair(std::span<const TRealPoint> points);
 
-// A triangle of the search by point indexes, in its order.
-struct Triangle {
-  std::int64_t ia = 0;
-  std::int64_t ib = 0;
-  std::int64_t ic = 0;
-};
-
-// The vertex of `triangle` farthest from points[iout]: ia and ib by their distances rounded to
-// double, then ic by its extended distance against the double found so far. Ties keep the
-// earlier vertex, except that ic wins a tie whose distance rounds down to double.
-std::int64_t farthest_vertex(std::span<const TRealPoint> points, std::int64_t iout, Triangle triangle);
-
-// Replaces a vertex of `triangle` by `iout` and returns the rule applied: 1 keeps ia, found
-// strictly across `line` from points[iout], as (ia, iout, ifar); 2 keeps ib, found across, as
-// (iout, ib, ifar); 3 otherwise keeps ic, as (iout, ifar, ic). A rule whose vertex is `ifar` is
-// skipped.
-int replace_vertex(std::span<const TRealPoint> points, const TRealLine& line, std::int64_t iout,
-                   std::int64_t ifar, Triangle& triangle);
-
 enum class SearchEnd {
-  TooFewPoints,  // fewer than three points: nothing written
-  Found,         // a circle that contains every point
-  Cycled,        // the restarts repeat; the last circle contains every point within a tiny margin
+  TooFewPoints,    // fewer than three points: nothing written
+  Found,           // a circle that contains every point
+  // The restarts repeat; the search ends with, in this order of preference:
+  Cycled,          // its last circle, which holds every point within kCycleTolerance of its radius;
+  CycledSmallest,  // the smallest circle it built that does so, and the triangle recorded with it;
+  CycledExact,     // the exact smallest enclosing circle, its support points as the triangle.
 };
 
 struct SearchOutcome {
   SearchEnd end = SearchEnd::TooFewPoints;
-  // For Cycled: the message box text that tells the user.
+  // For a search that repeats itself: the message box text that tells the user; otherwise empty.
   std::string message;
 };
 
-// The search could not end with a circle that holds every point (the restarts repeat and a point
-// lies clearly outside the last circle).
-class SearchError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// What one iteration of the search did, for tests and diagnostics.
-struct SearchStep {
-  int restart = 0;                      // counted from 1
-  std::int64_t iteration = 0;           // counted from 1 within the restart
-  std::int64_t ia = 0, ib = 0, ic = 0;  // the triangle the iteration built its circle through
-  TCircle circle;                       // the circle it built
-  std::int64_t iout = -1;               // the first point outside it, -1 when none
-  std::int64_t ifar = -1;               // the vertex farthest from it, -1 when none
-  int rule = 0;                         // the replacement rule applied, 1 to 3; 0 when none
-};
-
-class SearchObserver {
- public:
-  virtual ~SearchObserver() = default;
-  // At the start of each restart, with its pair and its diameter circle.
-  virtual void restarted(int /*restart*/, PointPair /*pair*/, const TCircle& /*circle*/) {}
-  virtual void iterated(const SearchStep& /*step*/) {}
-};
-
-// Searches the smallest enclosing circle of `points` and leaves it in `result`. Floating-point
-// errors are thrown as FloatError, a search that cannot end as SearchError. With the build's scans.
-SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result,
-                        SearchObserver* observer = nullptr);
-// The same with the given scans, which every choice must leave without effect on the result.
-SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result, const Scans& scans,
-                        SearchObserver* observer = nullptr);
+// Searches the smallest enclosing circle of `points` and leaves it in `result`; with fewer than
+// three points it writes nothing. Every search of three or more points that completes ends with a
+// circle that holds every point. Floating-point errors are thrown as FloatError.
+SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result);
 
 }  // namespace zirkona

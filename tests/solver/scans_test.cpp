@@ -16,6 +16,7 @@
 
 #include "solver/geometry.h"
 #include "solver/search.h"
+#include "solver/search_internals.h"
 
 namespace zirkona {
 namespace {
@@ -346,8 +347,6 @@ SearchResult search_with(const std::vector<TRealPoint>& points, const Scans& sca
     result.end = std::to_string(static_cast<int>(outcome.end)) + " " + outcome.message;
   } catch (const FloatError& error) {
     result.end = "float error " + std::to_string(static_cast<int>(error.kind()));
-  } catch (const SearchError& error) {
-    result.end = std::string("search error ") + error.what();
   }
   const auto bits = [&](double v) { result.record.push_back(std::bit_cast<std::uint64_t>(v)); };
   bits(record.resultcircle.center.x);

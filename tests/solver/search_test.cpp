@@ -1,6 +1,7 @@
 // The enclosing-circle search: containment, the farthest pair, the iterations with their
 // replacement rules, the floating-point failures and the stop for restarts that repeat.
 #include "solver/search.h"
+#include "solver/search_internals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "solver/geometry.h"
+#include "exact_inside.h"
+#include "support/fixtures.h"
 #include "support/float_errors.h"
 
 namespace zirkona {
@@ -71,13 +74,15 @@ class Recorder : public SearchObserver {
 // The pair that a step's replacement rule leaves for the next iteration or restart.
 PointPair pair_after(const SearchStep& step) {
   switch (step.rule) {
-    case 1: return PointPair{step.ia, step.iout};
-    case 2: return PointPair{step.iout, step.ib};
+    case 1: return PointPair{step.triangle.ia, step.iout};
+    case 2: return PointPair{step.iout, step.triangle.ib};
     default: return PointPair{step.iout, step.ifar};
   }
 }
 
 using testing::error_of;
+using testing::exactly_within;
+using testing::fixture_points;
 
 TEST(ContainmentTolerance, IsTheExtendedValueNearestToOneMillionth) {
   unsigned char bytes[sizeof(Extended)] = {};
@@ -294,7 +299,7 @@ TEST(Drawshape, SixPointsTakeEachRuleInTurnAndRecordEveryTriangle) {
   const std::vector<TRealPoint> points = {{5, 5}, {3, 0}, {1, 2}, {2, 4}, {8, 0}, {1, 0}};
   ResultRecord record;
   Recorder recorder(record);
-  drawshape(points, record, &recorder);
+  drawshape(points, record, build_scans(), &recorder);
 
   ASSERT_EQ(recorder.restarts.size(), 1u);
   EXPECT_EQ(recorder.restarts[0].pair.ia, 2);
@@ -316,9 +321,9 @@ TEST(Drawshape, SixPointsTakeEachRuleInTurnAndRecordEveryTriangle) {
     SCOPED_TRACE("iteration " + std::to_string(k + 1));
     const SearchStep& step = recorder.steps[k];
     const Expected& expected = kSteps[k];
-    EXPECT_EQ(step.ia, expected.ia);
-    EXPECT_EQ(step.ib, expected.ib);
-    EXPECT_EQ(step.ic, expected.ic);
+    EXPECT_EQ(step.triangle.ia, expected.ia);
+    EXPECT_EQ(step.triangle.ib, expected.ib);
+    EXPECT_EQ(step.triangle.ic, expected.ic);
     EXPECT_EQ(step.iout, expected.iout);
     EXPECT_EQ(step.ifar, expected.ifar);
     EXPECT_EQ(step.rule, expected.rule);
@@ -348,12 +353,12 @@ TEST(Drawshape, AnEqualDistanceToIcWinsExactlyWhenItsDoubleRoundsDown) {
     ASSERT_EQ(root > static_cast<double>(root), c.ifar == c.ic);
     ResultRecord record;
     Recorder recorder(record);
-    drawshape(c.points, record, &recorder);
+    drawshape(c.points, record, build_scans(), &recorder);
     ASSERT_FALSE(recorder.steps.empty());
     const SearchStep& first = recorder.steps[0];
-    EXPECT_EQ(first.ia, c.ia);
-    EXPECT_EQ(first.ib, c.ib);
-    EXPECT_EQ(first.ic, c.ic);
+    EXPECT_EQ(first.triangle.ia, c.ia);
+    EXPECT_EQ(first.triangle.ib, c.ib);
+    EXPECT_EQ(first.triangle.ic, c.ic);
     EXPECT_EQ(first.iout, c.iout);
     EXPECT_EQ(first.ifar, c.ifar);
     EXPECT_EQ(first.rule, c.rule);
@@ -389,7 +394,7 @@ TEST(DrawshapeFailure, AnEndOfTheDiameterOutsideItsOwnCircleMakesIsAcuteFail) {
       {12000862836, 13000144389.75}, {0x1.8p-20, 0x1.8p-20}, {6000431418, 6500072194.875}};
   ResultRecord record = untouched_record();
   Recorder recorder(record);
-  EXPECT_EQ(error_of([&] { drawshape(points, record, &recorder); }), Kind::InvalidOperation);
+  EXPECT_EQ(error_of([&] { drawshape(points, record, build_scans(), &recorder); }), Kind::InvalidOperation);
   ASSERT_EQ(recorder.restarts.size(), 1u);
   EXPECT_EQ(containsall(points, recorder.restarts[0].circle), recorder.restarts[0].pair.ib);
   EXPECT_TRUE(recorder.steps.empty());
@@ -407,11 +412,11 @@ TEST(DrawshapeFailure, RuleThreeWithTheFarthestVertexIcNamesAPointTwice) {
                                           {71157982460, -70260526131}};
   ResultRecord record = untouched_record();
   Recorder recorder(record);
-  EXPECT_EQ(error_of([&] { drawshape(points, record, &recorder); }), Kind::InvalidOperation);
+  EXPECT_EQ(error_of([&] { drawshape(points, record, build_scans(), &recorder); }), Kind::InvalidOperation);
   ASSERT_FALSE(recorder.steps.empty());
   const SearchStep& last = recorder.steps.back();
   EXPECT_EQ(last.rule, 3);
-  EXPECT_EQ(last.ifar, last.ic);
+  EXPECT_EQ(last.ifar, last.triangle.ic);
   EXPECT_EQ(last.restart, 2);
   EXPECT_EQ(last.iteration, 1);
   const ResultRecord before = untouched_record();
@@ -421,18 +426,29 @@ TEST(DrawshapeFailure, RuleThreeWithTheFarthestVertexIcNamesAPointTwice) {
   expect_triangle(record.resulttriangle, TTriangle{points[2], points[0], points[1]});
 }
 
-// Integer points near a circle of radius 7.6e11: a point on the circle comes out one double step
-// outside it in every iteration, and a third restart would begin where the second did.
-const std::vector<TRealPoint> kCyclingSet = {
-    {-136375364395, -747664202691}, {-759292736845, -32780173501}, {246253714644, 718998684299},
-    {363634381917, 667360499496},   {737929463320, -181824385504}, {-515668751404, -558288222002}};
+// Every point within `relative` of the radius, decided exactly.
+void expect_holds_every_point(std::span<const TRealPoint> points, const TCircle& circle, double relative) {
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    EXPECT_TRUE(exactly_within(points[k], circle, relative)) << "point " << k;
+  }
+}
+
+bool holds_every_point(std::span<const TRealPoint> points, const TCircle& circle, double relative) {
+  for (const TRealPoint& point : points) {
+    if (!exactly_within(point, circle, relative)) return false;
+  }
+  return true;
+}
 
 TEST(DrawshapeCycle, RepeatedRestartsEndWithTheLastCircleWhenItHoldsEveryPoint) {
+  // Integer points near a circle of radius 7.6e11: a point on the circle comes out one double
+  // step outside it in every iteration, and a third restart would begin where the second did.
+  const std::vector<TRealPoint> points = fixture_points("cycle_last_circle.txt");
   ResultRecord record = untouched_record();
   Recorder recorder(record);
-  const SearchOutcome outcome = drawshape(kCyclingSet, record, &recorder);
+  const SearchOutcome outcome = drawshape(points, record, build_scans(), &recorder);
   EXPECT_EQ(outcome.end, SearchEnd::Cycled);
-  EXPECT_NE(outcome.message, "");
+  EXPECT_EQ(outcome.message, kCycledMessage);
 
   // Stopped when the third restart would have begun from the second one's pair.
   ASSERT_EQ(recorder.restarts.size(), 2u);
@@ -450,30 +466,119 @@ TEST(DrawshapeCycle, RepeatedRestartsEndWithTheLastCircleWhenItHoldsEveryPoint) 
 
   expect_circle(record.resultcircle, last.circle);
   EXPECT_EQ(record.resultcount, 6);
-  expect_triangle(record.resulttriangle,
-                  TTriangle{kCyclingSet[static_cast<std::size_t>(last.ia)],
-                            kCyclingSet[static_cast<std::size_t>(last.ib)],
-                            kCyclingSet[static_cast<std::size_t>(last.ic)]});
+  expect_triangle(record.resulttriangle, recorder.triangles.back());
   // A point lies outside by the search's own test, but within 1e-9 of the radius.
-  EXPECT_NE(containsall(kCyclingSet, record.resultcircle), -1);
-  const Extended radius = record.resultcircle.radius;
-  for (const TRealPoint& point : kCyclingSet) {
-    EXPECT_LE(distance(point, record.resultcircle.center), radius + radius * 1e-9L);
-  }
+  EXPECT_NE(containsall(points, record.resultcircle), -1);
+  expect_holds_every_point(points, record.resultcircle, 1e-9);
 }
 
-TEST(DrawshapeCycle, RepeatedRestartsWithAPointClearlyOutsideTheLastCircleFail) {
+TEST(DrawshapeCycle, ALastCircleThatMissesAPointGivesWayToTheSmallestBuiltCircleThatHoldsThemAll) {
   // Points 0 and 4 lie 3e6 apart on a circle of radius 1e10: the circle through them and point 3
-  // misses point 1 by 200, and the iterations alternate between it and a good circle.
-  const std::vector<TRealPoint> points = {{4249263232, 9052279381},  {-1201513934, 9927555805},
-                                          {8061043138, 5917734662},  {1239741828, -9922854438},
-                                          {4252106880, 9050943989},  {-5676517940, -8232687537}};
+  // misses point 1 by 200, and the iterations alternate between it and good circles.
+  const std::vector<TRealPoint> points = fixture_points("cycle_smallest_circle.txt");
   ResultRecord record = untouched_record();
-  EXPECT_THROW(drawshape(points, record), SearchError);
-  const ResultRecord before = untouched_record();
-  expect_circle(record.resultcircle, before.resultcircle);
-  EXPECT_EQ(record.resultcount, before.resultcount);
-  expect_triangle(record.resulttriangle, TTriangle{points[4], points[3], points[0]});
+  Recorder recorder(record);
+  const SearchOutcome outcome = drawshape(points, record, build_scans(), &recorder);
+  EXPECT_EQ(outcome.end, SearchEnd::CycledSmallest);
+  EXPECT_EQ(outcome.message, kCycledSmallestMessage);
+  ASSERT_FALSE(recorder.steps.empty());
+  EXPECT_FALSE(holds_every_point(points, recorder.steps.back().circle, 1e-9));
+
+  // The smallest of the circles built that holds every point, with the triangle recorded then.
+  std::optional<std::size_t> smallest;
+  for (std::size_t k = 0; k < recorder.steps.size(); ++k) {
+    const TCircle& circle = recorder.steps[k].circle;
+    if ((!smallest || circle.radius < recorder.steps[*smallest].circle.radius) &&
+        holds_every_point(points, circle, 1e-9)) {
+      smallest = k;
+    }
+  }
+  ASSERT_TRUE(smallest.has_value());
+  for (const Recorder::Restart& restart : recorder.restarts) {
+    EXPECT_FALSE(restart.circle.radius < recorder.steps[*smallest].circle.radius &&
+                 holds_every_point(points, restart.circle, 1e-9));
+  }
+  expect_circle(record.resultcircle, recorder.steps[*smallest].circle);
+  expect_triangle(record.resulttriangle, recorder.triangles[*smallest]);
+  EXPECT_EQ(record.resultcount, 6);
+  expect_holds_every_point(points, record.resultcircle, 1e-9);
+}
+
+TEST(DrawshapeCycle, WithNoBuiltCircleHoldingEveryPointTheExactCircleEndsTheSearch) {
+  // Three points near 9.8e13, a hundred or so apart: the search repeats, and every circle it
+  // builds misses a point by more than 1e-9 of its radius.
+  const std::vector<TRealPoint> points = fixture_points("cycle_exact_circle.txt");
+  ResultRecord record = untouched_record();
+  Recorder recorder(record);
+  const SearchOutcome outcome = drawshape(points, record, build_scans(), &recorder);
+  EXPECT_EQ(outcome.end, SearchEnd::CycledExact);
+  EXPECT_EQ(outcome.message, kCycledExactMessage);
+  for (const SearchStep& step : recorder.steps) ASSERT_FALSE(holds_every_point(points, step.circle, 1e-9));
+  for (const Recorder::Restart& restart : recorder.restarts) {
+    ASSERT_FALSE(holds_every_point(points, restart.circle, 1e-9));
+  }
+
+  // The triangle is acute, so its circumcircle is the smallest: the exact centre rounded to the
+  // nearest doubles, the radius to the farthest point rounded up, every point inside as written.
+  expect_circle(record.resultcircle, TCircle{{98259481840702.4, -181792728995.13416}, 78.12768701367104});
+  expect_holds_every_point(points, record.resultcircle, 0);
+  const TCircle smaller{record.resultcircle.center, std::nextafter(record.resultcircle.radius, 0.0)};
+  EXPECT_FALSE(holds_every_point(points, smaller, 0));
+  expect_triangle(record.resulttriangle, TTriangle{points[0], points[1], points[2]});
+  EXPECT_EQ(record.resultcount, 3);
+}
+
+TEST(DrawshapeCycle, EveryRepeatingSearchEndsWithACircleThatHoldsEveryPoint) {
+  struct Case {
+    const char* name;
+    std::vector<TRealPoint> points;
+    SearchEnd end;
+  };
+  const Case kCases[] = {
+      {"five points near a circle of radius 1e11",
+       {{-27889165714, 95315210182}, {-23947607026, -96381050908}, {74304188348, -65891444439},
+        {80155098732, 58634077153}, {76064311022, 63851510906}},
+       SearchEnd::Cycled},
+      {"four points near a circle of radius 2.5e10",
+       {{2931860430, 24715284127}, {17812304000, -17382833523}, {-21487552392, -12558907886},
+        {-11125639320, -22263450424}},
+       SearchEnd::Cycled},
+      {"two close points on a circle of radius 2.1e11",
+       {{142902032909, 160345771526}, {142853922748, 160388634920}, {64825714356, 204766657965},
+        {26275330462, -213169801954}, {-183899027874, 110963530059}, {210627040423, 42047678875}},
+       SearchEnd::CycledSmallest},
+      {"two close points on a circle of radius 3.1e11",
+       {{309324516276, 26481049691}, {309316558042, 26573845853}, {55139550112, -305520101427},
+        {275465016547, -143184939925}, {4351762801, 310425457273}, {-108151056681, 291009022715}},
+       SearchEnd::CycledSmallest},
+      {"three points at 1e13 with a spread of 300",
+       {{10000000000112, -19999999721}, {10000000000288, -19999999712}, {10000000000281, -19999999852}},
+       SearchEnd::CycledExact},
+      {"four points at 1e13",
+       {{10000000000057, -19999999990}, {10000000000201, -19999999890}, {10000000000003, -19999999701},
+        {10000000000208, -19999999865}},
+       SearchEnd::CycledExact},
+      {"six points at 1e12",
+       {{1000000000198, -1999999929}, {1000000000140, -1999999762}, {1000000000103, -1999999826},
+        {1000000000274, -1999999803}, {1000000000211, -1999999794}, {1000000000233, -1999999745}},
+       SearchEnd::CycledExact},
+      {"six points at 1e13 that use up the restarts",
+       {{10000000000206, -19999999985}, {10000000000209, -19999999878}, {10000000000135, -19999999731},
+        {10000000000281, -19999999717}, {10000000000082, -19999999749}, {10000000000032, -19999999837}},
+       SearchEnd::CycledExact},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ResultRecord record = untouched_record();
+    const SearchOutcome outcome = drawshape(c.points, record);
+    EXPECT_EQ(outcome.end, c.end);
+    EXPECT_EQ(outcome.message, c.end == SearchEnd::Cycled           ? kCycledMessage
+                               : c.end == SearchEnd::CycledSmallest ? kCycledSmallestMessage
+                                                                    : kCycledExactMessage);
+    EXPECT_EQ(record.resultcount, static_cast<std::int64_t>(c.points.size()));
+    // Inside exactly where the circle is computed exactly, within 1e-9 of the radius otherwise.
+    expect_holds_every_point(c.points, record.resultcircle, c.end == SearchEnd::CycledExact ? 0 : 1e-9);
+  }
 }
 
 }  // namespace
