@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <stdexcept>
 #include <span>
 #include <vector>
 
@@ -186,8 +189,17 @@ std::string result_file_violation(const std::string& file, std::vector<std::stri
   return {};
 }
 
-const std::string kZeroFile =
-    "0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n";
+// The result file of zeros, as every test that compares with it reads it.
+const std::string& zero_file() {
+  static const std::string file = [] {
+    std::ifstream in(ZIRKONA_FIXTURE_DIR "/zero_result.txt", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in || bytes.str().empty()) throw std::runtime_error("cannot read the zero result fixture");
+    return bytes.str();
+  }();
+  return file;
+}
 const std::string kOldResult = "the result of an earlier run\r\n";
 
 // What a whole run may tell in a message box, in the order in which it may tell it.
@@ -426,13 +438,13 @@ std::string whole_run_violation(std::string_view data) {
   if (std::string broken = result_file_violation(file, lines); !broken.empty()) return broken;
   if (rejected) {
     if (outcome != RunOutcome::Failed) return "a rejected line, and the run succeeded";
-    if (file != kZeroFile) return "a rejected line, and the result is not zeros";
+    if (file != zero_file()) return "a rejected line, and the result is not zeros";
     return {};
   }
   if (outcome != RunOutcome::Succeeded) return "nothing rejected, and the run failed";
   if (form.nbrpoints < 3) {
     if (cycled) return "a search of fewer than three points repeated itself";
-    if (file != kZeroFile) return "fewer than three points, and the result is not zeros";
+    if (file != zero_file()) return "fewer than three points, and the result is not zeros";
     return {};
   }
   if (lines[3] != std::to_string(form.nbrpoints)) {

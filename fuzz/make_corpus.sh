@@ -27,21 +27,8 @@ printf '1 --2\n' > "$raw/invalid_y.txt"
 printf '1%0400d 1\n' 0 > "$raw/overflow.txt"
 printf '0.%0320d1 -0.%0310d1\n1 1\n2 0\n' 0 0 > "$raw/subnormal.txt"
 printf '1e300 0\n' > "$raw/exponent.txt"
-cat > "$raw/cycle.txt" <<'POINTS'
--136375364395 -747664202691
--759292736845 -32780173501
-246253714644 718998684299
-363634381917 667360499496
-737929463320 -181824385504
--515668751404 -558288222002
-POINTS
-cat > "$raw/invalid_operation.txt" <<'POINTS'
--99924132077 -3894589677
-11816133753 -99299441001
--69803045574 71606807138
--88752927453 46075132865
-71157982460 -70260526131
-POINTS
+# The search's fixtures: restarts that repeat, and an invalid operation.
+cp "$root"/tests/data/cycle_*.txt "$root"/tests/data/invalid_operation.txt "$raw/"
 for ((i = 0; i < 3501; i++)); do printf '%d %d\n' $((i % 7)) $((i % 5)); done > "$raw/cap.txt"
 for ((i = 0; i < 3501; i++)); do echo; done > "$raw/cap_blank.txt"
 printf '1 1\n' >> "$raw/cap_blank.txt"

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/fixtures.h"
 #include "support/process.h"
 
 namespace zirkona::testing {
@@ -14,8 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kZeroFile =
-    "0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n";
+const std::string kZeroFile = read_fixture("zero_result.txt");
 const std::string kTriangleFile =
     "1.000\r\n0.750\r\n1.250\r\n3\r\n0.000\r\n0.000\r\n1.000\r\n2.000\r\n2.000\r\n0.000\r\n";
 

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "support/fixtures.h"
+
 namespace zirkona {
 namespace {
 
@@ -97,7 +99,7 @@ ResultRecord distinct_record() {
 
 TEST(ResultText, ZerosMakeTheSixtySixByteFile) {
   const std::string text = result_text(ResultRecord{});
-  EXPECT_EQ(text, "0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n");
+  EXPECT_EQ(text, testing::read_fixture("zero_result.txt"));
   EXPECT_EQ(text.size(), 66u);
 }
 

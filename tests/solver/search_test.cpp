@@ -405,11 +405,8 @@ TEST(DrawshapeFailure, AnEndOfTheDiameterOutsideItsOwnCircleMakesIsAcuteFail) {
 }
 
 TEST(DrawshapeFailure, RuleThreeWithTheFarthestVertexIcNamesAPointTwice) {
-  const std::vector<TRealPoint> points = {{-99924132077, -3894589677},
-                                          {11816133753, -99299441001},
-                                          {-69803045574, 71606807138},
-                                          {-88752927453, 46075132865},
-                                          {71157982460, -70260526131}};
+  // Points near a circle of radius 1e11.
+  const std::vector<TRealPoint> points = fixture_points("invalid_operation.txt");
   ResultRecord record = untouched_record();
   Recorder recorder(record);
   EXPECT_EQ(error_of([&] { drawshape(points, record, build_scans(), &recorder); }), Kind::InvalidOperation);
