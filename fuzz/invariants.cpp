@@ -289,9 +289,24 @@ std::string outcome_of(Run run) {
 
 std::string pair_text(PointPair pair) { return std::to_string(pair.ia) + "," + std::to_string(pair.ib); }
 
+// The circle that a search that repeats itself ends with must hold every point within 1e-9 of its
+// radius (the exact circle holds them without it). Checked in extended, which errs by far less.
+bool misses_a_point(std::span<const TRealPoint> points, const TCircle& circle) {
+  const Extended limit = Extended{circle.radius} + Extended{circle.radius} * kCycleTolerance;
+  return std::any_of(points.begin(), points.end(),
+                     [&](const TRealPoint& point) { return distance(point, circle.center) > limit; });
+}
+
+bool repeated(SearchEnd end) {
+  return end == SearchEnd::Cycled || end == SearchEnd::CycledSmallest || end == SearchEnd::CycledExact;
+}
+
 std::string search_text(std::span<const TRealPoint> points, const Scans& scans) {
   ResultRecord result;
   const SearchOutcome outcome = drawshape(points, result, scans);
+  if (repeated(outcome.end) && misses_a_point(points, result.resultcircle)) {
+    return "a repeating search ended with a circle that misses a point: " + outcome.message;
+  }
   std::string text = std::to_string(static_cast<int>(outcome.end));
   for (const std::string& part : {outcome.message, std::to_string(result.resultcount), bits(result.resultcircle.center.x),
                                   bits(result.resultcircle.center.y), bits(result.resultcircle.radius)}) {
@@ -450,6 +465,9 @@ std::string whole_run_violation(std::string_view data) {
   if (lines[3] != std::to_string(form.nbrpoints)) {
     return "line 4 reads " + lines[3] + " for " + std::to_string(form.nbrpoints) + " points";
   }
+  const std::span<const TRealPoint> points(form.points.data(), static_cast<std::size_t>(form.nbrpoints));
+  if (cycled && misses_a_point(points, unit.result.resultcircle))
+    return "the search repeated itself and its circle misses a point";
   return {};
 }
 
@@ -490,6 +508,7 @@ std::string scans_violation(std::string_view data) {
   const std::string plain_search = outcome_of([&] { return search_text(points, kPlainScans); });
   const std::string fast_search = outcome_of([&] { return search_text(points, kFastScans); });
   if (plain_search != fast_search) return "search: plain " + plain_search + "; fast " + fast_search;
+  if (plain_search.starts_with("a repeating search")) return "search: " + plain_search;
   return {};
 }
 

@@ -26,7 +26,8 @@ std::string whole_run_violation(std::string_view data);
 // The search's scans, plain against fast: the bytes become points (raw doubles, or small integers
 // scaled by a power of two that the first byte sets, so that ties, coincident points and both ends
 // of the double range occur). The farthest pair, containsall on circles around the points and
-// whole searches must give the same results bit for bit, or the same error.
+// whole searches must give the same results bit for bit, or the same error; a search that repeats
+// itself must end with a circle that holds every point.
 std::string scans_violation(std::string_view data);
 
 }  // namespace zirkona::fuzzing
