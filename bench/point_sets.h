@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <numbers>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,6 +83,20 @@ inline std::string point_file(const std::vector<TRealPoint>& points) {
     text.append(line, static_cast<std::size_t>(length));
   }
   return text;
+}
+
+// The points of a point-file fixture under tests/data (lines of two numbers with a decimal point).
+inline std::vector<TRealPoint> fixture_points(const std::string& name) {
+  std::ifstream in(std::string(ZIRKONA_FIXTURE_DIR) + "/" + name);
+  if (!in) throw std::runtime_error("cannot read the fixture " + name);
+  std::vector<TRealPoint> points;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    char* end = nullptr;
+    const double x = std::strtod(line.c_str(), &end);
+    points.push_back({x, std::strtod(end, nullptr)});
+  }
+  return points;
 }
 
 }  // namespace zirkona::bench

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bench/point_sets.h"
+#include "solver/exact_circle.h"
 #include "solver/scans.h"
 #include "solver/search.h"
 #include "solver/search_internals.h"
@@ -52,6 +53,27 @@ void BM_ContainsallPlain(benchmark::State& state) { containsall_scan(state, kPla
 void BM_SearchFast(benchmark::State& state) { search(state, kFastScans); }
 void BM_SearchPlain(benchmark::State& state) { search(state, kPlainScans); }
 
+// The exact circle alone, as a search that repeats itself may end with it.
+void BM_ExactCircle(benchmark::State& state) {
+  const std::vector<TRealPoint> points = points_of(state);
+  for (auto _ : state) benchmark::DoNotOptimize(exact_enclosing_circle(points));
+  label(state);
+}
+
+// Whole searches that repeat themselves, one for each circle they can end with: the last one, the
+// smallest one built (a second pass), the exact one (a second pass and the exact circle).
+void BM_SearchRepeating(benchmark::State& state) {
+  const char* const kFixtures[] = {"cycle_last_circle.txt", "cycle_smallest_circle.txt", "cycle_exact_circle.txt"};
+  const char* fixture = kFixtures[state.range(0)];
+  const std::vector<TRealPoint> points = fixture_points(fixture);
+  for (auto _ : state) {
+    ResultRecord record;
+    benchmark::DoNotOptimize(drawshape(points, record));
+    benchmark::DoNotOptimize(record);
+  }
+  state.SetLabel(fixture);
+}
+
 #define ZIRKONA_SHAPES_AND_SIZES \
   ArgsProduct({{std::begin(kAllShapes), std::end(kAllShapes)}, {std::begin(kSizes), std::end(kSizes)}})
 BENCHMARK(BM_PairScanFast)->ZIRKONA_SHAPES_AND_SIZES;
@@ -60,6 +82,8 @@ BENCHMARK(BM_ContainsallFast)->ZIRKONA_SHAPES_AND_SIZES;
 BENCHMARK(BM_ContainsallPlain)->ZIRKONA_SHAPES_AND_SIZES;
 BENCHMARK(BM_SearchFast)->ZIRKONA_SHAPES_AND_SIZES;
 BENCHMARK(BM_SearchPlain)->ZIRKONA_SHAPES_AND_SIZES;
+BENCHMARK(BM_ExactCircle)->ZIRKONA_SHAPES_AND_SIZES;
+BENCHMARK(BM_SearchRepeating)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zirkona::bench
