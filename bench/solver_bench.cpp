@@ -63,7 +63,8 @@ void BM_ExactCircle(benchmark::State& state) {
 // Whole searches that repeat themselves, one for each circle they can end with: the last one, the
 // smallest one built (a second pass), the exact one (a second pass and the exact circle).
 void BM_SearchRepeating(benchmark::State& state) {
-  const char* const kFixtures[] = {"cycle_last_circle.txt", "cycle_smallest_circle.txt", "cycle_exact_circle.txt"};
+  const char* const kFixtures[] = {"cycle_last_circle.txt", "cycle_smallest_circle.txt",
+                                   "cycle_exact_circle.txt"};
   const char* fixture = kFixtures[state.range(0)];
   const std::vector<TRealPoint> points = fixture_points(fixture);
   for (auto _ : state) {

@@ -23,7 +23,8 @@ class Integer {
  public:
   Integer() = default;
   explicit Integer(std::int64_t value) : negative_(value < 0) {
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     for (; magnitude != 0; magnitude >>= 32) limbs_.push_back(static_cast<std::uint32_t>(magnitude));
   }
 
@@ -102,7 +103,8 @@ class Integer {
     return 0;
   }
 
-  static std::vector<std::uint32_t> add(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  static std::vector<std::uint32_t> add(const std::vector<std::uint32_t>& a,
+                                        const std::vector<std::uint32_t>& b) {
     const std::vector<std::uint32_t>& longer = a.size() >= b.size() ? a : b;
     const std::vector<std::uint32_t>& shorter = a.size() >= b.size() ? b : a;
     std::vector<std::uint32_t> sum(longer.size() + 1, 0);
@@ -229,7 +231,9 @@ class Enclosing {
     const ExactPoint& a = exact_[circle.index[0]];
     if (circle.count == 1) return points_[circle.index[0]];
     const ExactPoint& b = exact_[circle.index[1]];
-    if (circle.count == 2) return TRealPoint{nearest(half(a.x + b.x), Dyadic::of(1)), nearest(half(a.y + b.y), Dyadic::of(1))};
+    if (circle.count == 2) {
+      return TRealPoint{nearest(half(a.x + b.x), Dyadic::of(1)), nearest(half(a.y + b.y), Dyadic::of(1))};
+    }
     // The circumcentre relative to a: u = (c'y |b'|^2 - b'y |c'|^2, b'x |c'|^2 - c'x |b'|^2) / d
     // with b' = b - a, c' = c - a and d = 2 (b' x c').
     const ExactPoint& c = exact_[circle.index[2]];
@@ -298,9 +302,12 @@ class Enclosing {
     const ExactPoint& p = exact_[k];
     const ExactPoint& a = exact_[circle.index[0]];
     switch (circle.count) {
-      case 1: return points_[k].x == points_[circle.index[0]].x && points_[k].y == points_[circle.index[0]].y;
-      case 2: return in_diametral_circle(a, exact_[circle.index[1]], p);
-      default: return incircle(a, exact_[circle.index[1]], exact_[circle.index[2]], p) * circle.turn >= 0;
+      case 1:
+        return points_[k].x == points_[circle.index[0]].x && points_[k].y == points_[circle.index[0]].y;
+      case 2:
+        return in_diametral_circle(a, exact_[circle.index[1]], p);
+      default:
+        return incircle(a, exact_[circle.index[1]], exact_[circle.index[2]], p) * circle.turn >= 0;
     }
   }
 

@@ -63,8 +63,8 @@ bool contains_within(std::span<const TRealPoint> points, const TCircle& circle, 
 
 // One iteration on `triangle`: builds its circle into `current` (recording the triangle on
 // success), and, when a point lies outside, replaces a vertex of `triangle` by it.
-SearchStep iterate(std::span<const TRealPoint> points, const Scans& scans, Triangle& triangle, TCircle& current,
-                   TTriangle& resulttriangle) {
+SearchStep iterate(std::span<const TRealPoint> points, const Scans& scans, Triangle& triangle,
+                   TCircle& current, TTriangle& resulttriangle) {
   SearchStep step;
   step.triangle = triangle;
   // Always true; it is there for its floating-point errors.
@@ -72,7 +72,8 @@ SearchStep iterate(std::span<const TRealPoint> points, const Scans& scans, Trian
   std::int64_t q2 = 0;
   IsAcute(points, triangle.ia, triangle.ib, triangle.ic, q1, q2);
   // A failure leaves the centre with radius 0; the iteration goes on with that circle.
-  circumcircle(at(points, triangle.ia), at(points, triangle.ib), at(points, triangle.ic), current, resulttriangle);
+  circumcircle(at(points, triangle.ia), at(points, triangle.ib), at(points, triangle.ic), current,
+               resulttriangle);
   step.circle = current;
   step.iout = scans.containsall(points, current);
   if (step.iout == -1) return step;
@@ -101,7 +102,8 @@ Restarts run_restarts(std::span<const TRealPoint> points, const Scans& scans, TT
     // The diameter circle of the pair; done when it holds every point, otherwise the first point
     // outside completes the triangle.
     restarts.last = diameter_circle(points, PointPair{triangle.ia, triangle.ib});
-    if (observer != nullptr) observer->restarted(log.count(), PointPair{triangle.ia, triangle.ib}, restarts.last);
+    if (observer != nullptr)
+      observer->restarted(log.count(), PointPair{triangle.ia, triangle.ib}, restarts.last);
     triangle.ic = scans.containsall(points, restarts.last);
     if (triangle.ic == -1) {
       restarts.found = true;

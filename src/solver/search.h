@@ -39,8 +39,8 @@ std::int64_t containsall(std::span<const TRealPoint> points, const TCircle& circ
 PointPair farthest_pair(std::span<const TRealPoint> points);
 
 enum class SearchEnd {
-  TooFewPoints,    // fewer than three points: nothing written
-  Found,           // a circle that contains every point
+  TooFewPoints,  // fewer than three points: nothing written
+  Found,         // a circle that contains every point
   // The restarts repeat; the search ends with, in this order of preference:
   Cycled,          // its last circle, which holds every point within kCycleTolerance of its radius;
   CycledSmallest,  // the smallest circle it built that does so, and the triangle recorded with it;

@@ -42,7 +42,9 @@ TEST(ExactCircle, TheSmallestCircleWithItsSupportInIndexOrder) {
       {"all equal", {{1, 1}, {1, 1}, {1, 1}}, {{1, 1}, 0}, {0, 0, 0}},
       {"obtuse: the diameter of the longest side", {{0, 0}, {4, 0}, {1, 1}}, {{2, 0}, 2}, {0, 1, 1}},
       {"the typical file: the circumcircle", {{0, 0}, {2, 0}, {1, 2}}, {{1, 0.75}, 1.25}, {0, 1, 2}},
-      {"a centre that rounds to the nearest double", {{0, 0}, {3, 0}, {1, 5}}, {{1.5, 2.3}, 2.7459060435491964},
+      {"a centre that rounds to the nearest double",
+       {{0, 0}, {3, 0}, {1, 5}},
+       {{1.5, 2.3}, 2.7459060435491964},
        {0, 1, 2}},
       // The search's circle here has the radius 3.7336309405188937, measured from one vertex and
       // rounded to nearest; this one reaches every vertex.
@@ -59,7 +61,10 @@ TEST(ExactCircle, TheSmallestCircleWithItsSupportInIndexOrder) {
        {{1 + 2 * kStep, 0}, kStep},
        {0, 1, 1}},
       {"two points given the other way round", {{4, 0}, {1, 1}, {0, 0}}, {{2, 0}, 2}, {0, 2, 2}},
-      {"the ends of a diameter repeated", {{0, 0}, {4, 0}, {0, 0}, {1, 1}, {4, 0}, {0, 0}}, {{2, 0}, 2}, {0, 1, 1}},
+      {"the ends of a diameter repeated",
+       {{0, 0}, {4, 0}, {0, 0}, {1, 1}, {4, 0}, {0, 0}},
+       {{2, 0}, 2},
+       {0, 1, 1}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -129,8 +134,20 @@ TEST(ExactCircle, ManyPointsOnOneCircleAndDuplicatesStillGiveOneSupport) {
   // The lattice points of x^2 + y^2 = 25, each twice, with the centre and points inside.
   std::vector<TRealPoint> points;
   for (int twice = 0; twice < 2; ++twice) {
-    for (const TRealPoint p : {TRealPoint{5, 0}, {4, 3}, {3, 4}, {0, 5}, {-3, 4}, {-4, 3}, {-5, 0}, {-4, -3},
-                               {-3, -4}, {0, -5}, {3, -4}, {4, -3}, {0, 0}, {1, 1}}) {
+    for (const TRealPoint p : {TRealPoint{5, 0},
+                               {4, 3},
+                               {3, 4},
+                               {0, 5},
+                               {-3, 4},
+                               {-4, 3},
+                               {-5, 0},
+                               {-4, -3},
+                               {-3, -4},
+                               {0, -5},
+                               {3, -4},
+                               {4, -3},
+                               {0, 0},
+                               {1, 1}}) {
       points.push_back(p);
     }
   }

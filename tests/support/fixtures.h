@@ -13,7 +13,9 @@
 
 namespace zirkona::testing {
 
-inline std::filesystem::path fixture_path(const std::string& name) { return source_dir() / "tests" / "data" / name; }
+inline std::filesystem::path fixture_path(const std::string& name) {
+  return source_dir() / "tests" / "data" / name;
+}
 
 // The bytes of a fixture.
 inline std::string read_fixture(const std::string& name) { return read_file(fixture_path(name)); }
