@@ -17,6 +17,12 @@ namespace zirkona {
 
 namespace {
 
+// An estimate of a value too large or small for a floating-point type: fraction * 2^exponent.
+struct Scaled {
+  long double fraction = 0;
+  int exponent = 0;
+};
+
 // A signed integer of any size: sign and magnitude in base 2^32, least significant limb first,
 // without leading zero limbs (zero has no limbs and no sign).
 class Integer {
@@ -74,19 +80,20 @@ class Integer {
     return Integer(negative_, std::move(shifted));
   }
 
-  // The value as a long double, truncated to its leading 64 bits, times 2^exponent: relative error
-  // below 2^-63, and no overflow for the sizes this file builds.
-  long double approximate(int exponent) const {
-    if (limbs_.empty()) return 0;
+  // The value as fraction * 2^exponent, from its leading 64 bits: a relative error below 2^-63
+  // (2^-52 where long double is double), with the exponent apart so that no size overflows.
+  Scaled scaled() const {
+    if (limbs_.empty()) return Scaled{};
     std::uint64_t leading = 0;
     int taken = 0;
     for (std::size_t k = limbs_.size(); k > 0 && taken < 64; --k, taken += 32) {
       leading = (leading << 32) | limbs_[k - 1];
     }
-    // `taken` bits of the top end; the limbs below them only lower the error further.
+    // The limbs below the leading ones only lower the error further.
     const int below = static_cast<int>(limbs_.size()) * 32 - taken;
-    const long double magnitude = std::ldexp(static_cast<long double>(leading), below + exponent);
-    return negative_ ? -magnitude : magnitude;
+    int exponent = 0;
+    const long double fraction = std::frexp(static_cast<long double>(leading), &exponent);
+    return Scaled{negative_ ? -fraction : fraction, exponent + below};
   }
 
  private:
@@ -151,7 +158,11 @@ struct Dyadic {
   }
 
   int sign() const { return m.sign(); }
-  long double approximate() const { return m.approximate(e); }
+  Scaled scaled() const {
+    Scaled estimate = m.scaled();
+    estimate.exponent += e;
+    return estimate;
+  }
 };
 
 Dyadic operator+(const Dyadic& a, const Dyadic& b) {
@@ -267,7 +278,13 @@ class Enclosing {
       const Dyadic exact = Dyadic::of(r);
       return compare(exact * exact, farthest) >= 0;
     };
-    double r = to_double(std::sqrt(farthest.approximate()));
+    // From the estimate of the square, its exponent made even.
+    Scaled square = farthest.scaled();
+    if (square.exponent % 2 != 0) {
+      square.fraction *= 2;
+      square.exponent -= 1;
+    }
+    double r = to_double(std::ldexp(std::sqrt(square.fraction), square.exponent / 2));
     while (!reaches(r)) {
       r = std::nextafter(r, std::numeric_limits<double>::infinity());
       if (std::isinf(r)) raise_float_error(FloatError::Kind::Overflow);
@@ -333,7 +350,10 @@ class Enclosing {
     // The sign of c - n / d.
     const auto side = [&](double c) { return (Dyadic::of(c) * d - n).sign(); };
     // The estimate lies within a step or two; walk to the double at or just below the quotient.
-    double below = static_cast<double>(n.approximate() / d.approximate());
+    const Scaled numerator = n.scaled();
+    const Scaled divisor = d.scaled();
+    double below = static_cast<double>(
+        std::ldexp(numerator.fraction / divisor.fraction, numerator.exponent - divisor.exponent));
     while (side(below) > 0) below = std::nextafter(below, -kInfinity);
     for (double up = std::nextafter(below, kInfinity); !std::isinf(up) && side(up) <= 0;
          up = std::nextafter(below, kInfinity)) {
