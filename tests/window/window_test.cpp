@@ -88,11 +88,13 @@ class Desktop : public ::testing::Test {
     return std::nullopt;
   }
 
-  // Waits for the next box; fails the test when the program ends or time runs out first.
+  // Waits for the next box, described for tests (its OK button's place is set last); fails the
+  // test when the program ends or time runs out first.
   XWindow wait_for_box() {
     std::optional<XWindow> found;
     const bool appeared = x().wait_until([&] {
       found = box();
+      if (found && x().cardinals(*found, "_ZIRKONA_BOX_OK").size() != 4) found.reset();
       return found.has_value() || !program_->running();
     });
     EXPECT_TRUE(appeared && found) << "no box appeared";
