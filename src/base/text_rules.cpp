@@ -3,17 +3,115 @@
 
 namespace zirkona {
 
-std::string application_title(std::string_view program_path) {
+std::string_view application_title_name(std::string_view program_path) {
   const auto slash = program_path.find_last_of("/\\");
-  std::string_view name = slash == std::string_view::npos ? program_path : program_path.substr(slash + 1);
-  name = name.substr(0, name.find('.'));
-  std::string title(name);
-  // Lower-casing touches ASCII letters only: a UTF-8 byte is never an ASCII letter, so names in
-  // other scripts keep their characters intact.
-  for (std::size_t i = 1; i < title.size(); ++i) {
-    if (title[i] >= 'A' && title[i] <= 'Z') title[i] = static_cast<char>(title[i] - 'A' + 'a');
-  }
+  const std::string_view name = slash == std::string_view::npos ? program_path : program_path.substr(slash + 1);
+  return name.substr(0, name.find('.'));
+}
+
+// Lower-casing touches ASCII letters only: a UTF-8 byte is never an ASCII letter, so names in
+// other scripts keep their characters intact.
+char application_title_character(char c, bool first) {
+  return !first && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string application_title(std::string_view program_path) {
+  std::string title(application_title_name(program_path));
+  for (std::size_t i = 0; i < title.size(); ++i) title[i] = application_title_character(title[i], i == 0);
   return title;
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0 when its first byte
+// starts none (overlong forms, surrogates and code points above U+10FFFF are ill-formed).
+std::size_t utf8_sequence_length(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// The escape of one byte that a terminal must not get as it is.
+std::string_view escape_of(unsigned char byte, char (&room)[4]) {
+  switch (byte) {
+    case '\a': return "\\a";
+    case '\b': return "\\b";
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\v': return "\\v";
+    case '\f': return "\\f";
+    case '\\': return "\\\\";
+    default: break;
+  }
+  room[0] = '\\';
+  room[1] = static_cast<char>('0' + (byte >> 6));
+  room[2] = static_cast<char>('0' + ((byte >> 3) & 7));
+  room[3] = static_cast<char>('0' + (byte & 7));
+  return std::string_view(room, 4);
+}
+
+}  // namespace
+
+void write_for_terminal(std::string_view text, TextSink sink, void* context) {
+  std::size_t plain_from = 0;
+  std::size_t i = 0;
+  // Hands over the plain run before `i`, then `piece` in place of the bytes up to `next`.
+  const auto replace = [&](std::string_view piece, std::size_t next) {
+    if (i > plain_from) sink(context, text.substr(plain_from, i - plain_from));
+    sink(context, piece);
+    i = next;
+    plain_from = next;
+  };
+  while (i < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    char room[4];
+    if (byte == '\r') {
+      replace("\n", i + 1);
+    } else if (byte < 0x20 || byte == 0x7F || byte == '\\') {
+      replace(escape_of(byte, room), i + 1);
+    } else if (byte < 0x80) {
+      ++i;
+    } else if (const std::size_t length = utf8_sequence_length(text.substr(i));
+               length == 0 || (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
+      // An ill-formed byte, or a C1 control character (U+0080 to U+009F, C2 80 to C2 9F): the
+      // terminal must not see its bytes.
+      const std::size_t end = length == 0 ? i + 1 : i + length;
+      while (i < end) replace(escape_of(static_cast<unsigned char>(text[i]), room), i + 1);
+    } else {
+      i += length;
+    }
+  }
+  if (i > plain_from) sink(context, text.substr(plain_from, i - plain_from));
+}
+
+std::string for_terminal(std::string_view text) {
+  std::string shown;
+  write_for_terminal(
+      text, [](void* context, std::string_view piece) { static_cast<std::string*>(context)->append(piece); },
+      &shown);
+  return shown;
 }
 
 std::string error_box_text(std::string_view message) {

@@ -11,12 +11,38 @@ namespace zirkona {
 // '.', every character after the first in lower case ("POINTS.V2.EXE" gives "Points").
 std::string application_title(std::string_view program_path);
 
+// The same without allocating: the name part that the title is made of, and each of its
+// characters as the title shows it (for the out-of-memory report, where nothing may be allocated).
+std::string_view application_title_name(std::string_view program_path);
+char application_title_character(char c, bool first);
+
+// Receives the pieces of a text as it is to be written.
+using TextSink = void (*)(void* context, std::string_view piece);
+
+// Hands `text` to `sink` as a terminal is to show it, so that no text that reaches a message can
+// move the cursor, retitle or clear the terminal: a CR (the line break of messages) becomes a line
+// break (LF); every other control character (codes 0 to 31, 127, and U+0080 to U+009F) and every
+// byte that is not part of well-formed UTF-8 becomes a visible escape as `ls -b` writes it (\t,
+// \n, \a, \b, \v, \f, else three octal digits such as \033 for ESC); a backslash is doubled so
+// that the escapes cannot be mistaken. Allocates nothing.
+void write_for_terminal(std::string_view text, TextSink sink, void* context);
+
+// The same into a string.
+std::string for_terminal(std::string_view text);
+
 // The error box shows the message with a full stop appended when the message is not empty and its
 // last character's code lies above that of the full stop (46).
 std::string error_box_text(std::string_view message);
 
+// What the error box shows when memory ran out: "Zu wenig Arbeitsspeicher" with its full stop,
+// made beforehand, since composing it would need memory.
+inline constexpr std::string_view kOutOfMemoryBoxText = "Zu wenig Arbeitsspeicher.";
+
 // "Datei %s kann nicht geöffnet werden. %s" and "Datei %s kann nicht erstellt werden. %s".
 std::string file_open_message(std::string_view full_path, std::string_view reason);
 std::string file_create_message(std::string_view full_path, std::string_view reason);
+
+// The reason in the file-create message when the result file's name leads to the input file.
+inline constexpr const char* kInputFileReason = "It is the input file";
 
 }  // namespace zirkona

@@ -68,6 +68,18 @@ std::size_t plain_run_end(std::string_view bytes, std::size_t from, bool ascii_o
   return from;
 }
 
+enum class BoundBreach { None, Line, Text };
+
+// Which bound the first of `count` more characters of a line breaks, if any, when the line holds
+// `line` characters and the lines before it `kept`: the same answer whether the characters come
+// one by one or as a run. The line's bound wins when both break at the same character.
+BoundBreach first_breach(std::size_t kept, std::size_t line, std::size_t count) {
+  const std::size_t line_room = kMaxLineCharacters - line;
+  const std::size_t text_room = kMaxTextCharacters - std::min(kMaxTextCharacters, kept + line);
+  if (count <= std::min(line_room, text_room)) return BoundBreach::None;
+  return line_room <= text_room ? BoundBreach::Line : BoundBreach::Text;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The streaming reader: characters go one by one into the line collector, which says when the
 // lines are decided, so reading can stop there.
@@ -94,6 +106,7 @@ class LineCollector {
       after_cr_ = ch == U'\r';
       return true;
     }
+    if (!room_for(1)) return false;
     current_ += static_cast<char>(unicode_to_ansi(ch));
     return true;
   }
@@ -106,6 +119,7 @@ class LineCollector {
     if (run.empty()) return true;
     after_cr_ = false;
     if (!begin_line()) return false;
+    if (!room_for(run.size())) return false;
     current_.append(run);
     return true;
   }
@@ -137,9 +151,23 @@ class LineCollector {
     return true;
   }
 
+  // Whether `count` more characters fit the current line and the bound of all lines; decides the
+  // lines when they do not. Checked before the line grows, so it never holds more than the bound.
+  bool room_for(std::size_t count) {
+    const BoundBreach breach = first_breach(kept_characters_, current_.size(), count);
+    if (breach == BoundBreach::None) return true;
+    const auto line = static_cast<std::int64_t>(loaded_.lines.size()) + 1;
+    (breach == BoundBreach::Line ? loaded_.too_long_line : loaded_.too_large_line) = line;
+    decided_ = true;
+    return false;
+  }
+
   void end_line() {
     if (!in_line_) return;
-    loaded_.lines.push_back(std::move(current_));
+    // A copy of exactly its length: the line being collected keeps its room for the next one, and
+    // the kept lines take no more memory than their characters.
+    loaded_.lines.emplace_back(current_);
+    kept_characters_ += current_.size();
     current_.clear();
     in_line_ = false;
   }
@@ -150,6 +178,7 @@ class LineCollector {
   bool after_cr_ = false;
   bool decided_ = false;
   std::int64_t nul_line_ = 0;
+  std::size_t kept_characters_ = 0;
 };
 
 // Decodes the bytes after the byte-order mark piece by piece. A character split across two
@@ -430,6 +459,17 @@ LoadedLines decode_lines(std::string_view bytes) {
     loaded.lines.resize(static_cast<std::size_t>(kMaxLines));
     loaded.capped = true;
   }
+  // The first kept line past a bound stops the reading there: what came after it is not known.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < loaded.lines.size(); ++i) {
+    const BoundBreach breach = first_breach(kept, 0, loaded.lines[i].size());
+    kept += loaded.lines[i].size();
+    if (breach == BoundBreach::None) continue;
+    LoadedLines stopped;
+    (breach == BoundBreach::Line ? stopped.too_long_line : stopped.too_large_line) = static_cast<std::int64_t>(i) + 1;
+    stopped.lines.assign(loaded.lines.begin(), loaded.lines.begin() + static_cast<std::ptrdiff_t>(i));
+    return stopped;
+  }
   return loaded;
 }
 
@@ -442,6 +482,16 @@ void replace_commas(std::vector<std::string>& lines) {
 
 std::string line_cap_message() {
   return "System error - max. " + std::to_string(kMaxLines) + " Punkte werden berücksichtigt.";
+}
+
+std::string too_long_message(std::int64_t line) {
+  return "Line " + std::to_string(line) + " is longer than " + std::to_string(kMaxLineCharacters) +
+         " characters; the file is not read.";
+}
+
+std::string too_large_message(std::int64_t line) {
+  return "Lines 1 to " + std::to_string(line) + " hold more than " + std::to_string(kMaxTextCharacters) +
+         " characters; the file is not read.";
 }
 
 std::string nul_message(std::int64_t line) {

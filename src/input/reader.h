@@ -18,6 +18,10 @@
 namespace zirkona {
 
 inline constexpr std::int64_t kMaxLines = 3500;
+// Bounds in characters that no point file reaches, so that memory stays bounded whatever the
+// file: one line, and the kept lines together.
+inline constexpr std::size_t kMaxLineCharacters = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxTextCharacters = std::size_t{4} << 20;
 
 struct LoadedLines {
   // The lines in file order, without line breaks, already passed through the ANSI code page
@@ -30,6 +34,11 @@ struct LoadedLines {
   // kMaxLines + 1 counts only when the NUL is its first character: once that line has begun the
   // cap has already dropped it, and it is not read further.
   std::int64_t nul_line = 0;
+  // The line (counted from 1, blank lines included) that is longer than kMaxLineCharacters, or
+  // with which the lines come to more than kMaxTextCharacters; otherwise 0. Reading stopped there,
+  // and the other fields hold the lines before it.
+  std::int64_t too_long_line = 0;
+  std::int64_t too_large_line = 0;
 };
 
 // Reads `source` in chunks of `chunk_size` bytes and stops as soon as the lines are decided, so
@@ -48,5 +57,10 @@ std::string line_cap_message();
 
 // "NUL character in line N ends the text; the rest of the file is not read."
 std::string nul_message(std::int64_t line);
+
+// "Line N is longer than 1048576 characters; the file is not read."
+std::string too_long_message(std::int64_t line);
+// "Lines 1 to N hold more than 4194304 characters; the file is not read."
+std::string too_large_message(std::int64_t line);
 
 }  // namespace zirkona

@@ -1,7 +1,6 @@
 #include "main/form.h"
 
-#include <exception>
-
+#include "base/floating.h"
 #include "base/text_rules.h"
 #include "input/parser.h"
 #include "input/reader.h"
@@ -51,7 +50,11 @@ void TForm1::LoadbtnClick(TObject* /*Sender*/) {
 void TForm1::load_input() {
   unit_.filelines.emplace();
   const auto source = platform_.files().open_input(unit_.infilename);
+  unit_.infile_identity = source->identity();
   LoadedLines loaded = load_lines(*source);
+  // Memory stays bounded whatever the file holds: past the bounds the run ends without a result.
+  if (loaded.too_long_line != 0) throw PlatformError(too_long_message(loaded.too_long_line));
+  if (loaded.too_large_line != 0) throw PlatformError(too_large_message(loaded.too_large_line));
   if (loaded.nul_line != 0) platform_.message_box(nul_message(loaded.nul_line));
   if (loaded.capped) platform_.message_box(line_cap_message());
   replace_commas(loaded.lines);
@@ -72,11 +75,12 @@ void TForm1::drawshape() {
 }
 
 void TForm1::write_result() {
-  // The whole text first, so that a failure never leaves half of it behind.
+  // The whole text first, so that a failure never leaves half of it behind. Memory running out is
+  // no failure of the file: it goes on to the error box of its own.
   const std::string text = result_text(unit_.result);
   try {
-    replace_file(platform_.files(), unit_.outfilename, text);
-  } catch (const std::exception& error) {
+    replace_file(platform_.files(), unit_.outfilename, text, unit_.infile_identity);
+  } catch (const PlatformError& error) {
     platform_.error_box(error_box_text(error.what()));
     unit_.outcome = RunOutcome::Failed;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "platform/platform.h"
 
 namespace zirkona {
 
@@ -30,6 +31,8 @@ constexpr int exit_status(RunOutcome outcome) {
 struct MainUnit {
   std::string infilename;
   std::string outfilename;
+  // The input file as it was opened, so that the result never replaces it.
+  std::optional<FileIdentity> infile_identity;
   std::optional<std::vector<std::string>> filelines;  // exists only during the run
   ResultRecord result;
   RunOutcome outcome = RunOutcome::Succeeded;

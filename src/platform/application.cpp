@@ -16,11 +16,17 @@ bool Application::Run(TForm& main_form) {
       return;
     } catch (const std::bad_alloc&) {
       failed = true;
-      platform_.error_box(error_box_text(kOutOfMemoryMessage));
     } catch (const std::exception& error) {
       failed = true;
-      platform_.error_box(error_box_text(error.what()));
+      // Composing the text needs memory too; without it, the box below tells that instead.
+      try {
+        return platform_.error_box(error_box_text(error.what()));
+      } catch (const std::bad_alloc&) {
+      }
     }
+    // A box that cannot be shown for want of memory either leaves to the entry, which tells it
+    // without allocating.
+    platform_.error_box(kOutOfMemoryBoxText);
   });
   return !failed;
 }

@@ -16,25 +16,69 @@ std::size_t character_count(std::string_view name) {
   return count;
 }
 
+// `error`'s message with `note` after it as a sentence of its own.
+PlatformError with_note(const PlatformError& error, const char* note) {
+  return PlatformError(std::string(error.what()) + ". " + note);
+}
+
+// Writes over the target through its own name: no cutting first, so that a failure to open it or
+// to write its first bytes leaves the old contents.
+void write_in_place(ResultTarget& target, std::string_view bytes) {
+  const std::unique_ptr<InPlaceFile> file = target.open_in_place();
+  try {
+    file->write(bytes);
+    file->cut(bytes.size());
+    file->flush();
+  } catch (const PlatformError& error) {
+    // A stream has no old contents to lose.
+    if (target.kind() == ResultTarget::Kind::Stream) throw;
+    throw with_note(error, kWrittenOverNote);
+  }
+}
+
+void flush_folder(NewFile& file) {
+  try {
+    file.flush_folder();
+  } catch (const PlatformError& error) {
+    throw with_note(error, kNotDurableNote);
+  }
+}
+
 }  // namespace
 
-void replace_file(FileSystem& files, const std::string& name, std::string_view bytes) {
+void replace_file(FileSystem& files, const std::string& name, std::string_view bytes,
+                  std::optional<FileIdentity> input) {
+  // 1. Refuse what no result may replace, before anything is touched.
   if (character_count(name) > kMaxNameCharacters) {
     throw PlatformError(files.refusal(name, ResultRefusal::NameTooLong));
   }
   const std::unique_ptr<ResultTarget> target = files.find_target(name);
-  switch (target->kind()) {
+  const ResultTarget::Kind kind = target->kind();
+  switch (kind) {
     case ResultTarget::Kind::Folder: throw PlatformError(files.refusal(name, ResultRefusal::Folder));
-    case ResultTarget::Kind::Stream:
-    case ResultTarget::Kind::Indirect: return target->write_in_place(bytes);
-    case ResultTarget::Kind::Missing:
-    case ResultTarget::Kind::File: break;
+    case ResultTarget::Kind::System: throw PlatformError(files.refusal(name, ResultRefusal::System));
+    case ResultTarget::Kind::Stream: return write_in_place(*target, bytes);
+    case ResultTarget::Kind::File:
+    case ResultTarget::Kind::Indirect:
+      if (input.has_value() && target->identity() == input) {
+        throw PlatformError(files.refusal(name, ResultRefusal::InputFile));
+      }
+      if (kind == ResultTarget::Kind::Indirect) return write_in_place(*target, bytes);
+      break;
+    case ResultTarget::Kind::Missing: break;
   }
+
+  // 2. The new contents, complete and durable, in a file of their own.
   const std::unique_ptr<NewFile> file = target->create_beside();
-  if (file == nullptr) return target->write_in_place(bytes);
+  if (file == nullptr) return write_in_place(*target, bytes);
   file->write(bytes);
   file->flush();
-  if (!file->rename_over()) target->write_in_place(bytes);
+
+  // 3. The name: linked where it is free, so nothing is left to remove; else the one-step rename,
+  // which replaces whatever has the name by now.
+  if (kind == ResultTarget::Kind::Missing && file->link_as_target()) return flush_folder(*file);
+  if (!file->rename_over()) return write_in_place(*target, bytes);
+  flush_folder(*file);
 }
 
 }  // namespace zirkona

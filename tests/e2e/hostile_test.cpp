@@ -200,17 +200,30 @@ TEST(HostileInput, DevicesAndABinaryFileEndWithTheirMessages) {
   }
 }
 
-TEST(HostileInput, AHundredMegabyteLineReadsLikeItsShortForm) {
+// Memory is bounded by characters: a line past the bound ends the run at once, whatever follows.
+TEST(HostileInput, ALineLongerThanTheBoundEndsTheRunAndLeavesTheOldResult) {
   TempDir dir;
-  // The first coordinate is 3 after a hundred million leading zeros.
-  write_file(dir / "long.txt", std::string(100'000'000, '0') + "3 0\n0 0\n0 3\n");
-  write_file(dir / "short.txt", "3 0\n0 0\n0 3\n");
-  const auto long_run = run_zirkona({"long.txt", "long_out.txt"}, dir.path());
-  const auto short_run = run_zirkona({"short.txt", "short_out.txt"}, dir.path());
-  EXPECT_EQ(long_run.exit_status, 0) << long_run.err;
-  EXPECT_EQ(long_run.err, "");
-  ASSERT_EQ(short_run.exit_status, 0) << short_run.err;
-  EXPECT_EQ(read_file(dir / "long_out.txt"), read_file(dir / "short_out.txt"));
+  write_file(dir / "long.txt", "1 2\n" + std::string(100'000'000, '0') + "3 0\n0 0\n0 3\n");
+  write_file(dir / "just_over.txt", "1 2\n\n" + std::string(1 << 20, ' ') + "x\n");
+  write_file(dir / "at_bound.txt", "3 0\n0 0\n" + std::string((1 << 20) - 3, '0') + "3 0\n");
+  write_file(dir / "out.txt", kOldResult);
+  const std::string message = "zirkona: Line 2 is longer than 1048576 characters; the file is not read.\n";
+  const auto long_run = run_zirkona({"long.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(long_run.exit_status, 1);
+  EXPECT_EQ(long_run.err, message);
+  const auto just_over = run_zirkona({"just_over.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(just_over.exit_status, 1);
+  EXPECT_EQ(just_over.err, "zirkona: Line 3 is longer than 1048576 characters; the file is not read.\n");
+  EXPECT_EQ(read_file(dir / "out.txt"), kOldResult);
+  // A line of just the bound's length is a point like any other.
+  const auto at_bound = run_zirkona({"at_bound.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(at_bound.exit_status, 0) << at_bound.err;
+  EXPECT_EQ(read_file(dir / "out.txt"),
+            "1.500\r\n0.000\r\n1.500\r\n3\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n");
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"at_bound.txt", "just_over.txt", "long.txt", "out.txt"}));
+  std::cout << "peak memory: " << long_run.peak_kib << " KiB for a line of 100 MB, " << at_bound.peak_kib
+            << " KiB for a line at the bound\n";
+  RecordProperty("peak_kib_long_line", static_cast<int>(long_run.peak_kib));
 }
 
 // 3501 point lines: the cap keeps the first 3500.
@@ -409,7 +422,12 @@ TEST(HostileOutput, DestinationsThatAreNoNewPlainFile) {
   };
   const std::string long_name(260, 'r');
   const Case cases[] = {
-      {"the input's own name", "points.txt", 0, "", "", {"points.txt", "folder"}},
+      {"the input's own name",
+       "points.txt",
+       1,
+       "zirkona: Datei {dir}/points.txt kann nicht erstellt werden. It is the input file.\n",
+       "",
+       {"points.txt", "folder"}},
       {"a missing folder",
        "missing/out.txt",
        1,
@@ -452,8 +470,7 @@ TEST(HostileOutput, DestinationsThatAreNoNewPlainFile) {
     EXPECT_EQ(result.err, with_folder(c.err, fs::canonical(dir.path()).string())) << c.what;
     EXPECT_EQ(result.out, c.out) << c.what;
     EXPECT_EQ(names_in(dir.path()), c.names) << c.what;
-    EXPECT_EQ(read_file(dir / "points.txt"), c.output == "points.txt" ? kTriangleFile : kTrianglePoints)
-        << c.what;
+    EXPECT_EQ(read_file(dir / "points.txt"), kTrianglePoints) << c.what;
     EXPECT_TRUE(fs::is_empty(dir / "folder")) << c.what;
   }
 }
@@ -557,13 +574,14 @@ TEST(InterruptedRun, EveryKilledRunLeavesTheOldOrTheNewResult) {
   }
   // The new result has a name only from just before its rename, so a killed run leaves almost never
   // a temporary file (always, where the system has no unnamed files): only under the hidden
-  // temporary name ".out.txt." and six letters or digits.
+  // temporary name ".out.txt.zirkona-" and six letters or digits.
   int stray = 0;
+  const std::string prefix = ".out.txt.zirkona-";
   for (const std::string& name : names_in(dir.path())) {
     if (name == "a.txt" || name == "b.txt" || name == "out.txt") continue;
     ++stray;
-    const std::string_view suffix = std::string_view(name).substr(std::min<std::size_t>(name.size(), 9));
-    EXPECT_TRUE(name.starts_with(".out.txt.") && suffix.size() == 6 &&
+    const std::string_view suffix = std::string_view(name).substr(std::min(name.size(), prefix.size()));
+    EXPECT_TRUE(name.starts_with(prefix) && suffix.size() == 6 &&
                 std::all_of(suffix.begin(), suffix.end(),
                             [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
         << name;

@@ -48,13 +48,50 @@ TEST(Writer, RejectedLineReplacesAnOldFileByZeros) {
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"out.txt", "points.txt"}));
 }
 
-TEST(Writer, OutputMayBeTheInput) {
+// The result never replaces the file it was computed from, however the name reaches it: two
+// swapped or repeated arguments would otherwise lose the only copy of the points.
+TEST(Writer, TheInputFileIsNeverReplaced) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string output;
+    std::string shown;  // the output name as the message shows it, below the folder
+  };
+  const Case cases[] = {
+      {"the same name", "points.txt", "points.txt", "points.txt"},
+      {"the same file by ./", "points.txt", "./points.txt", "points.txt"},
+      {"the same file by a detour", "./points.txt", "sub/../points.txt", "points.txt"},
+      {"a hard link", "points.txt", "hard.txt", "hard.txt"},
+      {"a symbolic link", "points.txt", "soft.txt", "soft.txt"},
+      {"a symbolic link as the input", "soft.txt", "points.txt", "points.txt"},
+      {"a link to a link in another folder", "points.txt", "sub/chain.txt", "sub/chain.txt"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string points : {"0 0\n2 0\n1 2\n", "x y\n"}) {  // a rejected line writes zeros
+      TempDir dir;
+      write_file(dir / "points.txt", points);
+      fs::create_directory(dir / "sub");
+      fs::create_hard_link(dir / "points.txt", dir / "hard.txt");
+      fs::create_symlink("points.txt", dir / "soft.txt");
+      fs::create_symlink("../soft.txt", dir / "sub" / "chain.txt");
+      const auto before = names_in(dir.path());
+      const auto result = run_zirkona({c.input, c.output}, dir.path());
+      const std::string full_path = fs::canonical(dir.path()).string() + "/" + c.shown;
+      const std::string refusal = "zirkona: Datei " + full_path + " kann nicht erstellt werden. It is the input file.\n";
+      EXPECT_EQ(result.exit_status, 1) << c.what;
+      EXPECT_TRUE(result.err.ends_with(refusal)) << c.what << ": " << result.err;
+      EXPECT_EQ(read_file(dir / "points.txt"), points) << c.what;
+      EXPECT_EQ(names_in(dir.path()), before) << c.what;
+      EXPECT_TRUE(fs::is_symlink(dir / "soft.txt")) << c.what;
+    }
+  }
+  // A copy is another file, and is replaced.
   TempDir dir;
-  write_file(dir / "points.txt", read_file(source_dir() / "examples" / "triangle.txt"));
-  const auto result = run_zirkona({"points.txt", "points.txt"}, dir.path());
+  write_file(dir / "points.txt", "0 0\n2 0\n1 2\n");
+  write_file(dir / "copy.txt", "0 0\n2 0\n1 2\n");
+  const auto result = run_zirkona({"points.txt", "copy.txt"}, dir.path());
   EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(read_file(dir / "points.txt"), kTriangleFile);
-  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"points.txt"});
+  EXPECT_EQ(read_file(dir / "copy.txt"), kTriangleFile);
 }
 
 TEST(Writer, MissingFolderIsReportedAndLeavesNothing) {

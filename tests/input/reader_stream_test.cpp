@@ -133,6 +133,8 @@ void expect_same_as_whole(const std::string& file, std::mt19937& random, std::si
   ASSERT_EQ(pieces.lines, whole.lines) << ::testing::PrintToString(file) << " in chunks of " << chunk;
   ASSERT_EQ(pieces.capped, whole.capped) << ::testing::PrintToString(file) << " in chunks of " << chunk;
   ASSERT_EQ(pieces.nul_line, whole.nul_line) << ::testing::PrintToString(file) << " in chunks of " << chunk;
+  ASSERT_EQ(pieces.too_long_line, whole.too_long_line) << "in chunks of " << chunk;
+  ASSERT_EQ(pieces.too_large_line, whole.too_large_line) << "in chunks of " << chunk;
 }
 
 const Form kForms[] = {Form::Ansi, Form::Utf8, Form::Utf16LE, Form::Utf16BE, Form::Raw};

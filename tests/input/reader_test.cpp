@@ -17,6 +17,12 @@ using namespace std::string_literals;
 using namespace std::string_view_literals;
 using Lines = std::vector<std::string>;
 
+std::string repeated(const std::string& text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
 // Reads `bytes` whole and in pieces of several sizes, expects every way to agree, and returns the
 // whole-file result.
 LoadedLines load_every_way(std::string_view bytes) {
@@ -27,6 +33,8 @@ LoadedLines load_every_way(std::string_view bytes) {
     EXPECT_EQ(loaded.lines, whole.lines) << "chunks of " << chunk;
     EXPECT_EQ(loaded.capped, whole.capped) << "chunks of " << chunk;
     EXPECT_EQ(loaded.nul_line, whole.nul_line) << "chunks of " << chunk;
+    EXPECT_EQ(loaded.too_long_line, whole.too_long_line) << "chunks of " << chunk;
+    EXPECT_EQ(loaded.too_large_line, whole.too_large_line) << "chunks of " << chunk;
   }
   return whole;
 }
@@ -250,8 +258,49 @@ TEST(ReaderAndParser, AReplacedCharacterIsReportedAsQuestionMark) {
   EXPECT_EQ(nbrpoints, 1);
 }
 
-TEST(ReaderAndParser, AHundredMegabyteLineIsReadAndScanned) {
-  constexpr std::size_t kSpaces = 100'000'000;
+// Memory is bounded by characters, not by lines: past a bound reading stops, at that line.
+TEST(ReaderBounds, ALineOrTheLinesPastTheirBoundStopTheReadingThere) {
+  const std::size_t kLine = kMaxLineCharacters;
+  const std::string umlaut = "\xC3\xA4";  // one character in two bytes
+  std::string umlauts;
+  for (std::size_t i = 0; i < kLine; ++i) umlauts += umlaut;
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::size_t kept_lines;
+    std::int64_t too_long_line;
+    std::int64_t too_large_line;
+  } cases[] = {
+      {"a line of the bound's length", "\t1" + std::string(kLine - 3, ' ') + "2\r\n", 1, 0, 0},
+      {"a line one character longer", "\t1" + std::string(kLine - 2, ' ') + "2\r\n", 0, 1, 0},
+      {"a long line after a short and a blank one", "1 2\n\n" + std::string(kLine + 1, '0'), 2, 3, 0},
+      {"a line at the bound in two-byte characters", "\xEF\xBB\xBF" + umlauts + "\n", 1, 0, 0},
+      {"a line past it in two-byte characters", "\xEF\xBB\xBF" + umlauts + umlaut + "\n", 0, 1, 0},
+      {"lines that fill the bound of all lines", repeated(std::string(kLine, ' ') + "\n", 4), 4, 0, 0},
+      {"a character more than that", repeated(std::string(kLine, ' ') + "\n", 4) + "1", 4, 0, 5},
+  };
+  for (const auto& c : cases) {
+    const LoadedLines loaded = load_every_way(c.bytes);
+    EXPECT_EQ(loaded.lines.size(), c.kept_lines) << c.what;
+    EXPECT_EQ(loaded.too_long_line, c.too_long_line) << c.what;
+    EXPECT_EQ(loaded.too_large_line, c.too_large_line) << c.what;
+  }
+  EXPECT_EQ(too_long_message(3), "Line 3 is longer than 1048576 characters; the file is not read.");
+  EXPECT_EQ(too_large_message(5), "Lines 1 to 5 hold more than 4194304 characters; the file is not read.");
+}
+
+TEST(ReaderBounds, AnEndlessLineIsReadOnlyToItsBound) {
+  for (const char* pattern : {"0", " ", "x\t"}) {
+    RepeatingSource source("1 2\n", pattern);  // without end
+    const LoadedLines loaded = load_lines(source);
+    EXPECT_EQ(loaded.too_long_line, 2) << pattern;
+    EXPECT_EQ(loaded.lines, std::vector<std::string>{"1 2"}) << pattern;
+    EXPECT_LE(source.served(), 4 + kMaxLineCharacters + 64 * 1024) << pattern;
+  }
+}
+
+TEST(ReaderAndParser, ALineAtTheBoundIsReadAndScanned) {
+  constexpr std::size_t kSpaces = kMaxLineCharacters - 3;
   RepeatingSource source("\t1", " ", kSpaces, "2\r\n");
   LoadedLines loaded = load_lines(source);
   ASSERT_EQ(loaded.lines.size(), 1u);

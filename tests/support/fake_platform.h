@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,7 +45,7 @@ class FakePlatform final : public Platform, public FileSystem {
     if (file == files_by_name.end()) {
       throw PlatformError(file_open_message("/fake/" + name, "No such file or directory"));
     }
-    return std::make_unique<MemorySource>(file->second, read_piece);
+    return std::make_unique<NamedSource>(file->second, read_piece, identity_of(name));
   }
 
   // A name with a folder in it cannot be made; every other name is a file, replaced whole.
@@ -60,15 +61,33 @@ class FakePlatform final : public Platform, public FileSystem {
   }
 
  private:
+  // Every name is a file of its own.
+  static FileIdentity identity_of(const std::string& name) { return {1, std::hash<std::string>{}(name)}; }
+
+  // A file of the map, read in pieces, that tells which file it is.
+  class NamedSource final : public ByteSource {
+   public:
+    NamedSource(std::string_view bytes, std::size_t piece, FileIdentity identity)
+        : source_(bytes, piece), identity_(identity) {}
+    std::size_t read(char* buffer, std::size_t size) override { return source_.read(buffer, size); }
+    std::optional<FileIdentity> identity() const override { return identity_; }
+
+   private:
+    MemorySource source_;
+    FileIdentity identity_;
+  };
+
   class StringFile final : public NewFile {
    public:
     StringFile(FakePlatform& platform, std::string name) : platform_(platform), name_(std::move(name)) {}
     void write(std::string_view bytes) override { bytes_ += bytes; }
     void flush() override {}
+    bool link_as_target() override { return false; }
     bool rename_over() override {
       platform_.files_by_name[name_] = bytes_;
       return true;
     }
+    void flush_folder() override {}
 
    private:
     FakePlatform& platform_;
@@ -80,8 +99,9 @@ class FakePlatform final : public Platform, public FileSystem {
    public:
     StringTarget(FakePlatform& platform, std::string name) : platform_(platform), name_(std::move(name)) {}
     Kind kind() const override { return platform_.files_by_name.count(name_) ? Kind::File : Kind::Missing; }
+    std::optional<FileIdentity> identity() const override { return platform_.identity_of(name_); }
     std::unique_ptr<NewFile> create_beside() override { return std::make_unique<StringFile>(platform_, name_); }
-    void write_in_place(std::string_view bytes) override { platform_.files_by_name[name_] = std::string(bytes); }
+    std::unique_ptr<InPlaceFile> open_in_place() override { return nullptr; }  // never asked for
 
    private:
     FakePlatform& platform_;

@@ -13,6 +13,7 @@ struct ProcessResult {
   int exit_status = -1;  // the exit code, or 128 + the signal number
   std::string out;       // standard output
   std::string err;       // standard error
+  long peak_kib = 0;     // the peak resident memory of the process, in KiB
 };
 
 // The program under test (set by the build for every test).

@@ -1,6 +1,8 @@
 #include "platform/posix/posix_files.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +22,8 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;  // the kernel's own limit before ELOOP
 constexpr std::size_t kMaxFileNameBytes = 255;
+constexpr const char* kSystemFileReason =
+    "It is an interface of the kernel (/proc, /sys), not a file that a result can replace";
 
 [[noreturn]] void fail(const std::string& name, int error) {
   throw PlatformError(
@@ -47,19 +51,42 @@ std::string read_link(const std::string& path) {
 
 // Follows the chain of symbolic links that starts at `name` to its last member, the path that is
 // no link (or does not exist). Relative link targets count from the link's own folder. `info` is
-// the lstat of that path; false with errno set when the chain cannot be followed.
-bool follow_links(const std::string& name, std::string& path, struct stat& info) {
+// the lstat of that path when `exists`. 0, or the errno of a chain that cannot be followed.
+int follow_links(const std::string& name, std::string& path, struct stat& info, bool& exists) {
   path = name;
+  exists = false;
   for (int hops = 0;; ++hops) {
-    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-    if (!S_ISLNK(info.st_mode)) return true;
-    if (hops == kMaxLinkHops) {
-      errno = ELOOP;
-      return false;
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(info.st_mode)) {
+      exists = true;
+      return 0;
     }
+    if (hops == kMaxLinkHops) return ELOOP;
     const std::string target = read_link(path);
-    if (target.empty()) return false;
+    if (target.empty()) return errno;
     path = target.front() == '/' ? target : folder_prefix(path) + target;
+  }
+}
+
+// Whether `path` lies on a file system of the kernel's own interfaces, whose files look like
+// files but are settings and reports: no new file can be made there and none may be replaced.
+bool on_kernel_file_system(const std::string& path) {
+  struct statfs info {};
+  if (::statfs(path.c_str(), &info) != 0) return false;  // the later steps report what is wrong
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -84,44 +111,49 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
+// Makes the file's contents durable. 0 or an errno; a file that cannot be flushed (EINVAL: a
+// device, a file system without it) counts as flushed.
+int sync_checked(int fd) {
+  for (;;) {
+    if (::fsync(fd) == 0) return 0;
+    if (errno == EINTR) continue;
+    return errno == EINVAL ? 0 : errno;
+  }
+}
+
 // Closes `fd`; 0 or an errno. On Linux the descriptor is gone even when close is interrupted, so
 // EINTR is not retried; the data was already flushed by fsync where that matters.
 int close_checked(int fd) { return ::close(fd) == 0 || errno == EINTR ? 0 : errno; }
 
-// Writes to an existing file or device through the name itself: for what cannot be replaced by a
-// rename (a terminal, a pipe, a device) and for a file whose folder forbids new files.
-void write_through(const std::string& name, const std::string& path, std::string_view bytes, bool truncate) {
-  const int fd = open_retrying(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0));
-  if (fd < 0) fail(name, errno);
-  const int write_error = write_all(fd, bytes);
-  const int close_error = close_checked(fd);
-  if (write_error != 0) fail(name, write_error);
-  if (close_error != 0) fail(name, close_error);
-}
-
-// A hidden name in the folder of `path`: ".<name>.XXXXXX", cut to fit one file name.
+// A hidden name in the folder of `path` that says what made it: ".<name>.zirkona-XXXXXX", the
+// name cut to fit one file name.
 std::string temporary_name(const std::string& path, std::mt19937_64& random) {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr std::string_view kMaker = ".zirkona-";
   const std::string prefix = folder_prefix(path);
   std::string base = path.substr(prefix.size());
-  const std::size_t room = kMaxFileNameBytes - 8;  // the leading dot, the dot and six letters
+  const std::size_t room = kMaxFileNameBytes - 1 - kMaker.size() - 6;  // the dot, the maker, six letters
   if (base.size() > room) {
     std::size_t cut = room;
     while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0u) == 0x80u) --cut;  // whole characters
     base.resize(cut);
   }
-  std::string name = prefix + "." + base + ".";
+  std::string name = prefix + "." + base + std::string(kMaker);
   for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
   return name;
+}
+
+std::mt19937_64 seeded_random() {
+  std::random_device seed;
+  return std::mt19937_64((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^
+                         static_cast<std::uint64_t>(::getpid()));
 }
 
 // Creates a new temporary file beside `path`: with the mode that creating `path` itself would
 // give (0666 less the umask, applied by the kernel) or, for a replacement, owner-only until the
 // old file's mode is copied. -1 with errno set when the folder takes no new file.
 int create_temporary(const std::string& path, bool replacing, std::string& temporary) {
-  std::random_device seed;
-  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^
-                         static_cast<std::uint64_t>(::getpid()));
+  std::mt19937_64 random = seeded_random();
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = temporary_name(path, random);
     const int fd = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
@@ -132,20 +164,26 @@ int create_temporary(const std::string& path, bool replacing, std::string& tempo
   return -1;
 }
 
-
-// Gives a new file the old one's owner where the system allows giving a file away (else it stays
-// ours, as after any rename by this user) and its permission bits (after the owner: fchown may
-// clear set-id bits). 0 or an errno.
+// Gives a new file the old one's owner and group where the system allows it (else they stay
+// ours, as after any rename by this user), each on its own: a user may give the file a group he
+// belongs to but not another owner. Then the permission bits, as fchown may clear set-id bits.
+// 0 or an errno.
 int take_attributes(int fd, const struct stat& old) {
-  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-    [[maybe_unused]] const int owner_kept = ::fchown(fd, old.st_uid, old.st_gid);
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return errno;
+  if (old.st_uid != now.st_uid && ::fchown(fd, old.st_uid, static_cast<gid_t>(-1)) != 0 && errno != EPERM) {
+    return errno;
+  }
+  if (old.st_gid != now.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM) {
+    return errno;
   }
   return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
 class FileSource final : public ByteSource {
  public:
-  FileSource(int fd, std::string full_path) : fd_(fd), full_path_(std::move(full_path)) {}
+  FileSource(int fd, std::string full_path, FileIdentity identity)
+      : fd_(fd), full_path_(std::move(full_path)), identity_(identity) {}
   ~FileSource() override { ::close(fd_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -157,11 +195,17 @@ class FileSource final : public ByteSource {
       if (errno != EINTR) throw PlatformError(file_open_message(full_path_, system_error_text(errno)));
     }
   }
+  std::optional<FileIdentity> identity() const override { return identity_; }
 
  private:
   int fd_;
   std::string full_path_;
+  FileIdentity identity_;
 };
+
+FileIdentity identity_of(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
 
 // What the result file's name leads to. `path` is the file that a rename replaces: the end of the
 // chain of links that starts at `name`.
@@ -169,7 +213,7 @@ struct Target {
   std::string name;
   std::string path;
   ResultTarget::Kind kind = ResultTarget::Kind::Missing;
-  struct stat old {};  // of the file replaced, when kind is File
+  struct stat old {};  // of the file the name led to, when kind is File or Indirect
   bool replacing() const { return kind == ResultTarget::Kind::File; }
 };
 
@@ -189,7 +233,7 @@ class PosixNewFile final : public NewFile {
       : target_(target), fd_(fd), temporary_(std::move(temporary)) {}
   ~PosixNewFile() override {
     if (fd_ >= 0) ::close(fd_);
-    if (!temporary_.empty() && !renamed_) ::unlink(temporary_.c_str());
+    if (!temporary_.empty() && !named_) ::unlink(temporary_.c_str());
   }
   PosixNewFile(const PosixNewFile&) = delete;
   PosixNewFile& operator=(const PosixNewFile&) = delete;
@@ -218,7 +262,20 @@ class PosixNewFile final : public NewFile {
 
   // Durable before the file takes the name, so that a crash cannot leave an empty file under it.
   void flush() override {
-    if (::fsync(fd_) != 0 && errno != EINVAL) fail(target_.name, errno);
+    if (const int error = sync_checked(fd_); error != 0) fail(target_.name, error);
+  }
+
+  // An unnamed file is linked to the target's name in one step, which fails if the name is taken.
+  bool link_as_target() override {
+    if (!temporary_.empty()) return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      named_ = true;
+      return true;
+    }
+    // Taken by now, or no way to name an unnamed file here: the rename does it.
+    if (errno == EEXIST || errno == ENOENT || errno == EPERM || errno == EOPNOTSUPP) return false;
+    fail(target_.name, errno);
   }
 
   bool rename_over() override {
@@ -226,7 +283,7 @@ class PosixNewFile final : public NewFile {
     const int close_error = close_checked(std::exchange(fd_, -1));
     if (close_error != 0) fail(target_.name, close_error);
     if (::rename(temporary_.c_str(), target_.path.c_str()) == 0) {
-      renamed_ = true;
+      named_ = true;
       return true;
     }
     const int rename_error = errno;
@@ -236,12 +293,22 @@ class PosixNewFile final : public NewFile {
     fail(target_.name, rename_error);
   }
 
+  void flush_folder() override {
+    if (flushed_by_named_) return;
+    const std::string folder = folder_prefix(target_.path);
+    const int fd = open_retrying(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail(target_.name, errno);
+    const int sync_error = sync_checked(fd);
+    const int close_error = close_checked(fd);
+    if (sync_error != 0) fail(target_.name, sync_error);
+    if (close_error != 0) fail(target_.name, close_error);
+  }
+
  private:
   // Links the unnamed file to a temporary name beside the target. False when the system offers no
   // way to name it there.
   bool name_unnamed() {
-    std::random_device seed;
-    std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+    std::mt19937_64 random = seeded_random();
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string temporary = temporary_name(target_.path, random);
@@ -254,20 +321,54 @@ class PosixNewFile final : public NewFile {
     return false;
   }
 
-  // The unnamed file could not be named: the same bytes through a named temporary file.
+  // The unnamed file could not be named: the same bytes through a named temporary file, whose
+  // rename flushes its own folder.
   bool write_named_instead() {
     const auto named = create(target_, false);
     if (named == nullptr) return false;
     named->write(written_);
     named->flush();
-    return named->rename_over();
+    if (!named->rename_over()) return false;
+    named->flush_folder();
+    flushed_by_named_ = true;
+    return true;
   }
 
   const Target& target_;
   int fd_;
   std::string temporary_;  // empty while the file has no name
   std::string written_;
-  bool renamed_ = false;
+  bool named_ = false;
+  bool flushed_by_named_ = false;
+};
+
+// The target written through its own name (a stream, or a file no new file can replace).
+class PosixInPlaceFile final : public InPlaceFile {
+ public:
+  PosixInPlaceFile(const Target& target, int fd) : target_(target), fd_(fd) {}
+  ~PosixInPlaceFile() override { ::close(fd_); }
+  PosixInPlaceFile(const PosixInPlaceFile&) = delete;
+  PosixInPlaceFile& operator=(const PosixInPlaceFile&) = delete;
+
+  void write(std::string_view bytes) override {
+    if (const int error = write_all(fd_, bytes); error != 0) fail(target_.name, error);
+  }
+  void cut(std::uint64_t length) override {
+    if (stream()) return;
+    while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+      if (errno != EINTR) fail(target_.name, errno);
+    }
+  }
+  void flush() override {
+    if (stream()) return;
+    if (const int error = sync_checked(fd_); error != 0) fail(target_.name, error);
+  }
+
+ private:
+  bool stream() const { return target_.kind == ResultTarget::Kind::Stream; }
+
+  const Target& target_;
+  int fd_;
 };
 
 class PosixTarget final : public ResultTarget {
@@ -275,13 +376,18 @@ class PosixTarget final : public ResultTarget {
   explicit PosixTarget(Target target) : target_(std::move(target)) {}
 
   Kind kind() const override { return target_.kind; }
+  std::optional<FileIdentity> identity() const override {
+    if (target_.kind != Kind::File && target_.kind != Kind::Indirect) return std::nullopt;
+    return identity_of(target_.old);
+  }
   std::unique_ptr<NewFile> create_beside() override { return PosixNewFile::create(target_, true); }
 
-  // A stream takes the bytes as they come; a file is truncated first, as creating it would.
-  void write_in_place(std::string_view bytes) override {
-    const bool stream = target_.kind == Kind::Stream;
-    const bool by_path = target_.kind == Kind::File;
-    write_through(target_.name, by_path ? target_.path : target_.name, bytes, !stream);
+  // A file by the path a rename would replace; a stream and a descriptor's link by the name.
+  std::unique_ptr<InPlaceFile> open_in_place() override {
+    const std::string& path = target_.kind == Kind::File ? target_.path : target_.name;
+    const int fd = open_retrying(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fail(target_.name, errno);
+    return std::make_unique<PosixInPlaceFile>(target_, fd);
   }
 
  private:
@@ -291,51 +397,70 @@ class PosixTarget final : public ResultTarget {
 }  // namespace
 
 std::unique_ptr<ByteSource> PosixFileSystem::open_input(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open_retrying(name.c_str(), O_RDONLY | O_CLOEXEC);
   int error = fd < 0 ? errno : 0;
+  struct stat info {};
   if (fd >= 0) {
-    struct stat info {};
-    // A folder opens for reading here but is no file to read.
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) error = EISDIR;
+    if (::fstat(fd, &info) != 0) {
+      error = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+      error = EISDIR;  // a folder opens for reading here but is no file to read
+    }
     if (error != 0) ::close(fd);
   }
   const std::string full_path = absolute_path(current_directory(), name);
   if (error != 0) throw PlatformError(file_open_message(full_path, system_error_text(error)));
-  return std::make_unique<FileSource>(fd, full_path);
+  return std::make_unique<FileSource>(fd, full_path, identity_of(info));
 }
 
 std::unique_ptr<ResultTarget> PosixFileSystem::find_target(const std::string& name) {
   using Kind = ResultTarget::Kind;
   if (name.empty()) fail(name, ENOENT);
+  // 1. The one look at the name: the chain of links to its end, and what stands there. Whatever
+  // happens to the name afterwards, the replace goes by this.
   Target target{name, name};
-  if (::stat(name.c_str(), &target.old) != 0) {
-    if (errno != ENOENT) fail(name, errno);
-    // A new file; a dangling link gets the file it points to, as opening it for writing would.
-    struct stat last {};
-    if (!follow_links(name, target.path, last)) fail(name, errno);
-    target.kind = target.path.back() == '/' ? Kind::Folder : Kind::Missing;
-    return std::make_unique<PosixTarget>(std::move(target));
-  }
+  bool exists = false;
+  if (const int error = follow_links(name, target.path, target.old, exists); error != 0) fail(name, error);
   const struct stat& info = target.old;
-  if (S_ISDIR(info.st_mode)) {
+
+  // 2. Nothing at the end of the chain: a new file, unless the kernel reaches a file that the path
+  // does not (a descriptor's link under /proc, whose text names no path).
+  if (!exists) {
+    if (target.path.back() == '/') {
+      target.kind = Kind::Folder;
+    } else if (::stat(name.c_str(), &target.old) == 0) {
+      target.kind = S_ISDIR(info.st_mode) ? Kind::Folder : S_ISREG(info.st_mode) ? Kind::Indirect : Kind::Stream;
+    } else if (errno != ENOENT) {
+      fail(name, errno);
+    } else {
+      const std::string folder = folder_prefix(target.path);
+      target.kind = on_kernel_file_system(folder.empty() ? "." : folder) ? Kind::System : Kind::Missing;
+    }
+  } else if (S_ISDIR(info.st_mode)) {
     target.kind = Kind::Folder;
   } else if (!S_ISREG(info.st_mode)) {
     target.kind = Kind::Stream;
   } else {
-    // The rename would replace even a file that this user may not write: refuse that first.
-    if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) fail(name, errno);
-    // Through a link the file it points to is replaced, and the link stays. A link that does not
-    // lead by path to the same file (a descriptor's link under /proc) is written through instead.
-    struct stat last {};
-    const bool same = follow_links(name, target.path, last) && last.st_dev == info.st_dev && last.st_ino == info.st_ino;
-    target.kind = same ? Kind::File : Kind::Indirect;
+    target.kind = on_kernel_file_system(target.path) ? Kind::System : Kind::File;
+  }
+
+  // 3. The rename would replace even a file that this user may not write: refuse that first.
+  if (target.kind == Kind::File || target.kind == Kind::Indirect) {
+    const std::string& path = target.kind == Kind::File ? target.path : name;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) fail(name, errno);
   }
   return std::make_unique<PosixTarget>(std::move(target));
 }
 
 std::string PosixFileSystem::refusal(const std::string& name, ResultRefusal why) const {
-  const int error = why == ResultRefusal::NameTooLong ? ENAMETOOLONG : EISDIR;
-  return file_create_message(absolute_path(current_directory(), name), system_error_text(error));
+  const std::string full_path = absolute_path(current_directory(), name);
+  switch (why) {
+    case ResultRefusal::NameTooLong: return file_create_message(full_path, system_error_text(ENAMETOOLONG));
+    case ResultRefusal::Folder: return file_create_message(full_path, system_error_text(EISDIR));
+    case ResultRefusal::InputFile: return file_create_message(full_path, kInputFileReason);
+    case ResultRefusal::System: return file_create_message(full_path, kSystemFileReason);
+  }
+  return file_create_message(full_path, system_error_text(EINVAL));
 }
 
 }  // namespace zirkona
