@@ -94,8 +94,9 @@ class ResultTarget {
   // The file the name led to when it was looked up (File, Indirect); nullopt otherwise.
   virtual std::optional<FileIdentity> identity() const = 0;
   // A new file in the target's folder, with the access rights of the file it replaces (or those a
-  // file created under the name would get). nullptr when the folder takes no new file but the
-  // target itself may be written.
+  // file created under the name would get). nullptr when no new file can take the target's place
+  // (its folder takes no new file, or it is a mount point of its own) but the target itself may
+  // be written.
   virtual std::unique_ptr<NewFile> create_beside() = 0;
   // Opens the target itself for writing, without cutting it.
   virtual std::unique_ptr<InPlaceFile> open_in_place() = 0;

@@ -214,8 +214,25 @@ struct Target {
   std::string path;
   ResultTarget::Kind kind = ResultTarget::Kind::Missing;
   struct stat old {};  // of the file the name led to, when kind is File or Indirect
+  bool mount_point = false;  // a file mounted over the name: no rename can replace it
   bool replacing() const { return kind == ResultTarget::Kind::File; }
 };
+
+// Whether the file `path` is mounted over its name (a bind mount of a file): a rename cannot
+// replace it, and a new file made for that would be left to remove.
+bool is_mount_point(const std::string& path) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &info) != 0) return false;  // the rename will tell
+  return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+// Removes a temporary file; false when it stays (the only case in which a failed run leaves one).
+bool remove_temporary(const std::string& path) {
+  for (;;) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
+    if (errno != EINTR) return false;
+  }
+}
 
 // Makes a new file beside the target: unnamed where the system offers that, so that a run killed
 // while writing leaves nothing behind, else under a hidden temporary name. -1 with errno set when
@@ -233,7 +250,7 @@ class PosixNewFile final : public NewFile {
       : target_(target), fd_(fd), temporary_(std::move(temporary)) {}
   ~PosixNewFile() override {
     if (fd_ >= 0) ::close(fd_);
-    if (!temporary_.empty() && !named_) ::unlink(temporary_.c_str());
+    if (!temporary_.empty() && !named_) remove_temporary(temporary_);
   }
   PosixNewFile(const PosixNewFile&) = delete;
   PosixNewFile& operator=(const PosixNewFile&) = delete;
@@ -241,6 +258,7 @@ class PosixNewFile final : public NewFile {
   // Opens a new file beside `target`; nullptr when the folder takes no new file but the old file
   // itself may still be written.
   static std::unique_ptr<PosixNewFile> create(const Target& target, bool unnamed) {
+    if (target.mount_point) return nullptr;
     std::string temporary;
     const int fd = create_file_beside(target, unnamed, temporary);
     if (fd < 0) {
@@ -287,7 +305,7 @@ class PosixNewFile final : public NewFile {
       return true;
     }
     const int rename_error = errno;
-    ::unlink(std::exchange(temporary_, std::string()).c_str());
+    remove_temporary(std::exchange(temporary_, std::string()));
     // A file that is a mount point of its own cannot be renamed over.
     if (target_.replacing() && (rename_error == EBUSY || rename_error == EXDEV)) return false;
     fail(target_.name, rename_error);
@@ -442,6 +460,7 @@ std::unique_ptr<ResultTarget> PosixFileSystem::find_target(const std::string& na
     target.kind = Kind::Stream;
   } else {
     target.kind = on_kernel_file_system(target.path) ? Kind::System : Kind::File;
+    target.mount_point = target.kind == Kind::File && is_mount_point(target.path);
   }
 
   // 3. The rename would replace even a file that this user may not write: refuse that first.

@@ -1,0 +1,223 @@
+// The real program with its system calls and allocations failed on purpose, one at a time: every
+// run must end with exit 0 and the new result, or exit 1 and a message, and leave the result file
+// old or whole new, with nothing beside it.
+//
+// The quick sweep runs with every test run; the long one (more errors, more cases, allocations
+// failing for good) is labelled "long": ctest -C Long -L long.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace zirkona::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPoints = "0 0\n2 0\n1 2\n";
+const std::string kNew = "1.000\r\n0.750\r\n1.250\r\n3\r\n0.000\r\n0.000\r\n1.000\r\n2.000\r\n2.000\r\n0.000\r\n";
+const std::string kOld = "the result of an earlier run\r\n";
+constexpr const char* kOutOfMemory = "zirkona: Zu wenig Arbeitsspeicher.\n";
+
+bool long_sweep() { return std::getenv("ZIRKONA_LONG_SWEEP") != nullptr; }
+
+// The settings that run the program with the fault library, a sanitizer's runtime allowed after it.
+std::vector<std::string> with_shim(std::vector<std::string> settings) {
+  settings.push_back(std::string("LD_PRELOAD=") + ZIRKONA_FAULT_SHIM);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  settings.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                     "verify_asan_link_order=0");
+  return settings;
+}
+
+// How the result file stands before a run.
+enum class Before {
+  Missing,      // no result file yet
+  Own,          // a file of this user
+  OtherOwner,   // another user's and group's file (root only): owner and group are copied
+  MountPoint,   // a file that is a mount point of its own (root only): written in place
+};
+
+struct Scenario {
+  const char* what;
+  Before before;
+  std::string points = kPoints;
+};
+
+// A folder with the point file and the result file as the scenario has it.
+class RunFolder {
+ public:
+  explicit RunFolder(const Scenario& scenario) : scenario_(scenario) {
+    write_file(dir_ / "points.txt", scenario.points);
+    if (scenario.before == Before::Missing) return;
+    write_file(dir_ / "out.txt", kOld);
+    ::chmod((dir_ / "out.txt").c_str(), 0640);
+    if (scenario.before == Before::OtherOwner && ::chown((dir_ / "out.txt").c_str(), 65534, 65534) != 0) usable_ = false;
+    if (scenario.before == Before::MountPoint) write_file(dir_ / "mounted.txt", kOld);
+  }
+
+  bool usable() const { return usable_; }
+
+  // Runs the program with the fault settings `faults`.
+  ProcessResult run(const std::vector<std::string>& faults) const {
+    if (scenario_.before != Before::MountPoint) return run_zirkona({"points.txt", "out.txt"}, dir_.path(), with_shim(faults));
+    // The mount lives in a mount namespace of the run's own, and only the program gets the library.
+    std::vector<std::string> args = {"-m", "--propagation", "private", "sh", "-c",
+                                     "mount --bind mounted.txt out.txt && exec env \"$@\"", "sh"};
+    for (const std::string& setting : with_shim(faults)) args.push_back(setting);
+    for (const std::string& arg : {zirkona_binary(), std::string("points.txt"), std::string("out.txt")}) args.push_back(arg);
+    return run_process("/usr/bin/unshare", args, dir_.path());
+  }
+
+  // The file that holds the result: the mounted one, for a mount point.
+  fs::path result() const { return dir_ / (scenario_.before == Before::MountPoint ? "mounted.txt" : "out.txt"); }
+  const TempDir& dir() const { return dir_; }
+
+ private:
+  const Scenario& scenario_;
+  TempDir dir_;
+  bool usable_ = true;
+};
+
+std::vector<Scenario> scenarios() {
+  std::vector<Scenario> all = {{"a new result file", Before::Missing}, {"a result file of this user", Before::Own}};
+  if (::geteuid() == 0) {
+    all.push_back({"another user's result file", Before::OtherOwner});
+    if (fs::exists("/usr/bin/unshare")) all.push_back({"a result file that is a mount point", Before::MountPoint});
+  }
+  if (long_sweep()) all.push_back({"a rejected line, whose zeros are written", Before::Own, "1 2\nx\n"});
+  return all;
+}
+
+// The calls of a run without faults, in order, and "new" for each allocation.
+std::vector<std::string> log_of(const Scenario& scenario) {
+  const RunFolder folder(scenario);
+  TempDir log_dir;
+  const auto result = folder.run({"ZIRKONA_FAULT_LOG=" + (log_dir / "calls").string()});
+  EXPECT_LE(result.exit_status, 1) << result.err;
+  std::vector<std::string> calls;
+  std::istringstream log(read_file(log_dir / "calls"));
+  for (std::string call; std::getline(log, call);) calls.push_back(call);
+  return calls;
+}
+
+std::vector<std::string> calls_of(const Scenario& scenario) {
+  std::vector<std::string> calls = log_of(scenario);
+  std::erase(calls, "new");
+  return calls;
+}
+
+// What a run must leave: exit 0 and the new result, or exit 1 and a message and the old or the
+// whole new result; never another file beside it. Returns a description of a violation, or "".
+std::string violation(const Scenario& scenario, const RunFolder& folder, const ProcessResult& result) {
+  std::set<std::string> names = {"points.txt"};
+  if (scenario.before == Before::MountPoint) names.insert("mounted.txt");
+  const bool has_result = fs::exists(folder.result());
+  if (has_result) names.insert("out.txt");
+  if (scenario.before != Before::Missing) names.insert("out.txt");
+  if (names_in(folder.dir().path()) != names) return "files beside the result";
+  const std::string now = has_result ? read_file(folder.result()) : "(none)";
+  const std::string old = scenario.before == Before::Missing ? "(none)" : kOld;
+  const bool rejected = scenario.points != kPoints;
+  const std::string expected = rejected ? std::string("0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n") : kNew;
+  if (result.exit_status == 0) {
+    if (!result.err.empty()) return "exit 0 with a message";
+    return now == expected ? "" : "exit 0 without the new result";
+  }
+  if (result.exit_status != 1) return "exit " + std::to_string(result.exit_status);
+  // The rejected line is told with exit 1 even when everything else works.
+  if (!result.err.starts_with("zirkona: ") || !result.err.ends_with("\n")) return "exit 1 without a message";
+  // Written in place, a failure after the first byte may leave anything; the message says so.
+  if (result.err.find("written over") != std::string::npos) return "";
+  return now == old || now == expected ? "" : "neither the old nor the new result";
+}
+
+struct Sweep {
+  int runs = 0;
+  int failed_calls = 0;
+  int violations = 0;
+};
+
+void sweep_calls(const std::vector<std::string>& hows, Sweep& sweep) {
+  for (const Scenario& scenario : scenarios()) {
+    const std::vector<std::string> calls = calls_of(scenario);
+    ASSERT_FALSE(calls.empty()) << scenario.what << ": the library saw no call";
+    sweep.failed_calls += static_cast<int>(calls.size());
+    for (std::size_t at = 1; at <= calls.size(); ++at) {
+      for (const std::string& how : hows) {
+        if (how == "short" && calls[at - 1] != "write" && calls[at - 1] != "read") continue;
+        const RunFolder folder(scenario);
+        if (!folder.usable()) GTEST_SKIP() << "cannot give a file away";
+        const auto result = folder.run({"ZIRKONA_FAULT_AT=" + std::to_string(at), "ZIRKONA_FAULT_HOW=" + how});
+        ++sweep.runs;
+        const std::string wrong = violation(scenario, folder, result);
+        if (wrong.empty()) continue;
+        ++sweep.violations;
+        ADD_FAILURE() << scenario.what << ": call " << at << " (" << calls[at - 1] << ") failing with " << how
+                      << ": " << wrong << "; exit " << result.exit_status << ", message: " << result.err;
+      }
+    }
+  }
+}
+
+TEST(FaultSweep, EachCallOfARunFailingInTurn) {
+  if (long_sweep()) GTEST_SKIP() << "the long sweep covers this";
+  Sweep sweep;
+  sweep_calls({"EIO", "ENOSPC", "EINTR", "short"}, sweep);
+  std::cout << sweep.failed_calls << " calls failed in turn, " << sweep.runs << " runs, " << sweep.violations
+            << " violations\n";
+  RecordProperty("runs", sweep.runs);
+}
+
+TEST(FaultSweep, LongEveryErrorOfEveryCall) {
+  if (!long_sweep()) GTEST_SKIP() << "the long sweep: ctest -C Long -L long";
+  Sweep sweep;
+  sweep_calls({"EIO", "ENOSPC", "EINTR", "short", "EACCES", "EPERM", "EROFS", "EDQUOT", "EFBIG", "ENOMEM", "EBADF",
+               "EEXIST", "ENOENT", "EBUSY", "EXDEV", "EINVAL"},
+              sweep);
+  std::cout << sweep.runs << " runs, " << sweep.violations << " violations\n";
+  RecordProperty("runs", sweep.runs);
+}
+
+// Memory running out at each allocation in turn, from the first line of main on: for the one
+// allocation, or for good (the message itself then gets no memory either).
+TEST(FaultSweep, MemoryRunningOutAtEachAllocation) {
+  std::vector<Scenario> cases = {{"a result file of this user", Before::Own},
+                                 {"a rejected line", Before::Own, "1 2\nx\n"}};
+  if (!long_sweep()) cases.resize(1);
+  int runs = 0;
+  for (const Scenario& scenario : cases) {
+    for (const bool once : {true, false}) {
+      const auto log = log_of(scenario);
+      const auto allocations = static_cast<int>(std::count(log.begin(), log.end(), "new"));
+      ASSERT_GT(allocations, 10) << "the library saw no allocation";
+      for (int from = 1; from <= allocations; ++from) {
+        const RunFolder folder(scenario);
+        std::vector<std::string> faults = {"ZIRKONA_FAULT_NEW_FROM=" + std::to_string(from)};
+        if (once) faults.push_back("ZIRKONA_FAULT_NEW_ONCE=1");
+        const auto result = folder.run(faults);
+        ++runs;
+        const std::string where = std::string(scenario.what) + (once ? ", once" : ", for good") +
+                                  ", allocation " + std::to_string(from) + " of " + std::to_string(allocations);
+        EXPECT_EQ(result.exit_status, 1) << where << ": " << result.err;
+        EXPECT_TRUE(result.err.ends_with(kOutOfMemory)) << where << ": " << result.err;
+        EXPECT_EQ(violation(scenario, folder, result), "") << where;
+      }
+    }
+  }
+  std::cout << runs << " runs with memory running out\n";
+}
+
+}  // namespace
+}  // namespace zirkona::testing
