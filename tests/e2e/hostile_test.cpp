@@ -421,6 +421,7 @@ TEST(HostileOutput, DestinationsThatAreNoNewPlainFile) {
     std::set<std::string> names;
   };
   const std::string long_name(260, 'r');
+  const std::string kKernelReason = "It is an interface of the kernel (/proc, /sys), not a file that a result can replace.\n";
   const Case cases[] = {
       {"the input's own name",
        "points.txt",
@@ -459,6 +460,25 @@ TEST(HostileOutput, DestinationsThatAreNoNewPlainFile) {
        "",
        {"points.txt", "folder"}},
       {"/dev/null", "/dev/null", 0, "", "", {"points.txt", "folder"}},
+      // Files of the kernel's interfaces look like files, but a result must never become a setting.
+      {"a file under /proc that its owner may write",
+       "/proc/self/comm",
+       1,
+       "zirkona: Datei /proc/self/comm kann nicht erstellt werden. " + kKernelReason,
+       "",
+       {"points.txt", "folder"}},
+      {"a read-only file under /proc",
+       "/proc/version",
+       1,
+       "zirkona: Datei /proc/version kann nicht erstellt werden. " + kKernelReason,
+       "",
+       {"points.txt", "folder"}},
+      {"a new name under /proc",
+       "/proc/result.txt",
+       1,
+       "zirkona: Datei /proc/result.txt kann nicht erstellt werden. " + kKernelReason,
+       "",
+       {"points.txt", "folder"}},
       {"/dev/stdout", "/dev/stdout", 0, "", kTriangleFile, {"points.txt", "folder"}},
   };
   for (const Case& c : cases) {

@@ -213,6 +213,65 @@ TEST_F(ReplaceFile, ReplacedFileKeepsItsOwnerWhenPrivileged) {
   EXPECT_EQ(info.st_gid, kOtherGroup);
 }
 
+// A user may give a new file a group he belongs to, not another owner: the group of a shared file
+// must survive a replace by another member of it, or its owner loses access.
+TEST_F(ReplaceFile, GroupSharedFileKeepsItsGroupWhenAnotherMemberReplacesIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make the file of one user and run as another";
+  constexpr uid_t kAlice = 61001;
+  constexpr uid_t kBob = 61002;
+  constexpr gid_t kProject = 61100;
+  ASSERT_EQ(::chmod(".", 0777), 0);
+  write_file("out.txt", "alice's old result");
+  ASSERT_EQ(::chown("out.txt", kAlice, kProject), 0);
+  ASSERT_EQ(::chmod("out.txt", 0660), 0);
+  const ChildAttempt result = attempt_in_child(
+      [] {
+        const gid_t groups[] = {kProject};
+        return ::setgroups(1, groups) == 0 && ::setgid(kBob) == 0 && ::setuid(kBob) == 0;
+      },
+      "out.txt", "bob's new result");
+  if (!result.ran) GTEST_SKIP() << "cannot run as another user";
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(read_file("out.txt"), "bob's new result");
+  struct stat info {};
+  ASSERT_EQ(::stat("out.txt", &info), 0);
+  EXPECT_EQ(info.st_uid, kBob);  // the owner cannot be kept by an ordinary user
+  EXPECT_EQ(info.st_gid, kProject);
+  EXPECT_EQ(info.st_mode & 07777, 0660u);
+  EXPECT_EQ(tree(), std::set<std::string>{"out.txt"});
+}
+
+// The name is looked up once. When another run puts its own result under the name meanwhile, the
+// rename replaces that one too; its file is never written over in place.
+TEST_F(ReplaceFile, FileRenamedUnderTheNameMeanwhileIsReplacedNotWrittenOver) {
+  class SwappingFiles final : public FileSystem {
+   public:
+    std::unique_ptr<ByteSource> open_input(const std::string& name) override { return files_.open_input(name); }
+    std::unique_ptr<ResultTarget> find_target(const std::string& name) override {
+      auto target = files_.find_target(name);
+      // Another run's result takes the name just after the look.
+      write_file("other.txt", "the other run's result");
+      EXPECT_EQ(::link("other.txt", "kept.txt"), 0);
+      EXPECT_EQ(::rename("other.txt", name.c_str()), 0);
+      return target;
+    }
+    std::string refusal(const std::string& name, ResultRefusal why) const override { return files_.refusal(name, why); }
+
+   private:
+    PosixFileSystem files_;
+  };
+  for (const bool existed : {true, false}) {
+    if (existed) write_file("out.txt", "old");
+    SwappingFiles files;
+    EXPECT_NO_THROW(replace_file(files, "out.txt", "new"));
+    EXPECT_EQ(read_file("out.txt"), "new") << existed;
+    EXPECT_EQ(read_file("kept.txt"), "the other run's result") << existed;
+    EXPECT_EQ(tree(), (std::set<std::string>{"kept.txt", "out.txt"})) << existed;
+    fs::remove("kept.txt");
+    fs::remove("out.txt");
+  }
+}
+
 TEST_F(ReplaceFile, ReadOnlyFileStaysAsItWas) {
   ASSERT_EQ(::chmod(".", 0777), 0);  // the folder takes new files: only the file's mode refuses
   write_file("out.txt", "old");
