@@ -3,7 +3,8 @@
 # bounded memory is measured, not assumed:
 #   stream   3501 point lines and then 1 GB more, through a named pipe from a writer process
 #            (reading must stop after the cap; the writer then dies of SIGPIPE)
-#   line     one line of 100 MB (a coordinate after 10^8 leading zeros) and two short ones
+#   line     one line of 100 MB (a coordinate after 10^8 leading zeros) and two short ones: past the
+#            bound of a line, so the run ends with its message after reading 1 MiB of it
 #   zero     /dev/zero, endless, whose first byte ends the text
 #   small    three short lines, for the floor: the program's own size
 #

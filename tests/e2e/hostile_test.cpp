@@ -234,18 +234,19 @@ std::string capped_points() {
   return text;
 }
 
-// Writes `head` and then up to `tail_size` bytes of further point lines into the named pipe `fifo`
+// Writes `head` and then up to `tail_size` bytes of `pattern` repeated (point lines) into the named pipe `fifo`
 // from a child process, until the reader closes its end. The child reports through `report` how
 // many bytes it wrote, and exits 0 when a write failed with EPIPE, 1 when it wrote everything.
 // An alarm ends it if the reader never opens the pipe or never stops reading.
-pid_t start_pipe_writer(const fs::path& fifo, const std::string& head, std::uint64_t tail_size, int report) {
+pid_t start_pipe_writer(const fs::path& fifo, const std::string& head, std::uint64_t tail_size, int report,
+                        const std::string& pattern = "12.5 7.25\n") {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   ::signal(SIGPIPE, SIG_IGN);
   ::alarm(120);
   const int fd = ::open(fifo.c_str(), O_WRONLY);
   std::string block;
-  while (block.size() < 64 * 1024) block += "12.5 7.25\n";
+  while (block.size() < 64 * 1024) block += pattern;
   std::uint64_t written = 0;
   int status = 2;
   std::string_view pending = head;
@@ -302,6 +303,31 @@ TEST(HostileInput, AGigabyteStreamIsReadOnlyAsFarAsTheCap) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the writer could write all " << written << " bytes";
   EXPECT_LT(written, head.size() + 16 * 1024 * 1024);
   std::cout << "the writer got " << written << " bytes into the pipe before it was closed\n";
+}
+
+// A pipe that never ends its first line: the run stops reading at the bound, tells the line and
+// closes the pipe, and its memory stays that of a small run.
+TEST(HostileInput, AnEndlessLineFromAPipeEndsAtTheBound) {
+  TempDir dir;
+  const std::string timeout = find_program("timeout");
+  ASSERT_FALSE(timeout.empty());
+  ASSERT_EQ(::mkfifo((dir / "endless.txt").c_str(), 0600), 0);
+  write_file(dir / "out.txt", kOldResult);
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  // Digits without a line break, far more than any run reads: the writer meets EPIPE long before.
+  const pid_t writer = start_pipe_writer(dir / "endless.txt", "1", std::uint64_t{1} << 40, report[1], "0");
+  ::close(report[1]);
+  const auto streamed =
+      run_process(timeout, {"-s", "KILL", "120", zirkona_binary(), "endless.txt", "out.txt"}, dir.path());
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  ::close(report[0]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer did not meet a closed pipe";
+  EXPECT_EQ(streamed.exit_status, 1);
+  EXPECT_EQ(streamed.err, "zirkona: Line 1 is longer than 1048576 characters; the file is not read.\n");
+  EXPECT_EQ(read_file(dir / "out.txt"), kOldResult);
+  std::cout << "peak memory: " << streamed.peak_kib << " KiB for an endless line from a pipe\n";
 }
 
 // ---------------------------------------------------------------------------------------------
