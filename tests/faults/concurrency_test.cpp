@@ -9,7 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -34,11 +36,17 @@ bool long_sweep() { return std::getenv("ZIRKONA_LONG_SWEEP") != nullptr; }
 const std::vector<std::string> kInputs = {"0 0\n2 0\n1 2\n", "0 0\n4 0\n0 3\n", "0 0\n6 0\n3 6\n",
                                           "1 1\n3 1\n2 3\n", "5 5\n7 5\n6 7\n"};
 
-// Starts the program on `input` and `output` in `dir` with standard input and output on /dev/null
-// and `slow` (a call name, or empty) slowed down. Returns its process id.
-pid_t start_run(const fs::path& dir, const std::string& input, const std::string& output, const std::string& slow) {
+// Starts the program on `input` and `output` in `dir` with standard input and output on /dev/null,
+// standard error into the file `err` (or /dev/null) and `slow` (a call name, or empty) slowed down.
+// Returns its process id.
+pid_t start_run(const fs::path& dir, const std::string& input, const std::string& output, const std::string& slow,
+                const std::string& err = "/dev/null") {
   std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable = *entry;
+    if (!slow.empty() && (variable.starts_with("LD_PRELOAD=") || variable.starts_with("ASAN_OPTIONS="))) continue;
+    environment.emplace_back(variable);
+  }
   if (!slow.empty()) {
     environment.push_back(std::string("LD_PRELOAD=") + ZIRKONA_FAULT_SHIM);
     environment.push_back("ZIRKONA_FAULT_SLOW=" + slow);
@@ -58,7 +66,7 @@ pid_t start_run(const fs::path& dir, const std::string& input, const std::string
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
   const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -160,6 +168,7 @@ TEST(ConcurrentRuns, OneTargetIsAlwaysOneWholeResult) {
   // replacing the old one.
   const std::vector<std::string> slow = {"", "lstat", "linkat", "rename", "fsync"};
   Reader reader(inputs.dir() / "out.txt", inputs.results());
+  const TempDir messages;
   int runs = 0;
   int failed_runs = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -170,13 +179,14 @@ TEST(ConcurrentRuns, OneTargetIsAlwaysOneWholeResult) {
     std::vector<pid_t> started;
     for (int i = 0; i < runs_per_round; ++i) {
       const std::string& input = inputs.names()[static_cast<std::size_t>(i) % inputs.names().size()];
-      started.push_back(start_run(inputs.dir(), input, "out.txt", slow[static_cast<std::size_t>(round + i) % slow.size()]));
+      started.push_back(start_run(inputs.dir(), input, "out.txt", slow[static_cast<std::size_t>(round + i) % slow.size()],
+                                  (messages / std::to_string(i)).string()));
     }
-    for (const pid_t pid : started) {
-      const int status = wait_for(pid);
+    for (std::size_t i = 0; i < started.size(); ++i) {
+      const int status = wait_for(started[i]);
       ++runs;
       failed_runs += status != 0;
-      EXPECT_EQ(status, 0) << "round " << round;
+      EXPECT_EQ(status, 0) << "round " << round << ": " << read_file(messages / std::to_string(i));
     }
     EXPECT_EQ(inputs.results().count(read_file(inputs.dir() / "out.txt")), 1u) << "round " << round;
     EXPECT_EQ(inputs.strays("out.txt"), std::set<std::string>{}) << "round " << round;
@@ -207,15 +217,21 @@ TEST(InterruptedRuns, ARunKilledOnAFreeNameLeavesNoTemporary) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
+  // The length of a whole run, so that the kills fall before, during and after its naming.
+  long whole_run_ns = 0;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(wait_for(start_run(inputs.dir(), inputs.names()[0], "out.txt", "fsync")), 0);
+    whole_run_ns = std::max<long>(whole_run_ns, std::chrono::nanoseconds(std::chrono::steady_clock::now() - start).count());
+  }
   const int kills = long_sweep() ? 3000 : 150;
   int killed = 0;
   int whole = 0;
   for (int i = 0; i < kills; ++i) {
     fs::remove(inputs.dir() / "out.txt");
     const std::string& input = inputs.names()[static_cast<std::size_t>(i) % inputs.names().size()];
-    // Slowed writes and flushes stretch the moments around the naming; the whole run takes a few
-    // milliseconds, slowed ones a little more.
-    killed += killed_run(inputs, input, i % 2 == 0 ? "" : "fsync", random, 6'000'000);
+    // Slowed flushes stretch the moments around the naming.
+    killed += killed_run(inputs, input, i % 2 == 0 ? "" : "fsync", random, whole_run_ns * 6 / 5);
     if (fs::exists(inputs.dir() / "out.txt")) {
       const std::string result = read_file(inputs.dir() / "out.txt");
       EXPECT_EQ(inputs.results().count(result), 1u) << "kill " << i << " left " << result;
