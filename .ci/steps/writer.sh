@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The result file and the reader's bounds under attack, beyond what every test run does: the long
+# fault sweep (every error of every system call, allocations failing for good, thousands of
+# concurrent and killed runs) and the peak memory of the worst inputs against a 3500-point run.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+# GNU time for the memory figures; util-linux's unshare and setpriv for the mount and user cases.
+missing=()
+for package in time util-linux; do
+  dpkg -s "$package" > /dev/null 2>&1 || missing+=("$package")
+done
+if ((${#missing[@]} > 0)); then
+  sudo=$([[ $(id -u) -eq 0 ]] || echo sudo)
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+fi
+
+echo "== writer: build"
+cmake -S . -B build > /dev/null
+cmake --build build -j "$(nproc)" > /dev/null
+
+echo "== writer: the long fault sweep (ctest -C Long -L long)"
+ctest --test-dir build -C Long -L long --output-on-failure
+
+echo "== writer: peak memory of the worst inputs (limit: 6 MiB above a 3500-point run)"
+report=$(bench/memory_bound.sh build/zirkona)
+echo "$report"
+worst_mib=$(awk '/^worst/ {print $2}' <<< "$report")
+if awk -v worst="$worst_mib" 'BEGIN {exit !(worst > 6)}'; then
+  echo "writer: peak memory ${worst_mib} MiB above the 3500-point run" >&2
+  exit 1
+fi
