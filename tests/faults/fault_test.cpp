@@ -161,7 +161,12 @@ void sweep_calls(const std::vector<std::string>& hows, Sweep& sweep) {
         if (!folder.usable()) GTEST_SKIP() << "cannot give a file away";
         const auto result = folder.run({"ZIRKONA_FAULT_AT=" + std::to_string(at), "ZIRKONA_FAULT_HOW=" + how});
         ++sweep.runs;
-        const std::string wrong = violation(scenario, folder, result);
+        std::string wrong = violation(scenario, folder, result);
+        // Written in place, the old bytes are not cut away first: a write that fails at once keeps them.
+        if (wrong.empty() && scenario.before == Before::MountPoint && calls[at - 1] == "write" && how != "short" &&
+            how != "EINTR" && read_file(folder.result()) != kOld) {
+          wrong = "the old result was cut before the new one was written";
+        }
         if (wrong.empty()) continue;
         ++sweep.violations;
         ADD_FAILURE() << scenario.what << ": call " << at << " (" << calls[at - 1] << ") failing with " << how
@@ -186,7 +191,8 @@ TEST(FaultSweep, LongEveryErrorOfEveryCall) {
   sweep_calls({"EIO", "ENOSPC", "EINTR", "short", "EACCES", "EPERM", "EROFS", "EDQUOT", "EFBIG", "ENOMEM", "EBADF",
                "EEXIST", "ENOENT", "EBUSY", "EXDEV", "EINVAL"},
               sweep);
-  std::cout << sweep.runs << " runs, " << sweep.violations << " violations\n";
+  std::cout << sweep.failed_calls << " calls failed in turn, " << sweep.runs << " runs, " << sweep.violations
+            << " violations\n";
   RecordProperty("runs", sweep.runs);
 }
 
