@@ -1,8 +1,16 @@
 // The picture program's entry: the platform this build was made for, and the one run.
+#include <new>
+
 #include "platform/platform.h"
 #include "plot/plot_form.h"
 
 int main(int argc, char** argv) {
-  const auto platform = zirkona::make_platform(argc, argv);
-  return zirkona::run_plot(*platform);
+  // As in the result program: memory running out before or around the run is told, never an abort.
+  try {
+    const auto platform = zirkona::make_platform(argc, argv);
+    return zirkona::run_plot(*platform);
+  } catch (const std::bad_alloc&) {
+    zirkona::show_out_of_memory(argc > 0 ? argv[0] : nullptr);
+    return 1;
+  }
 }

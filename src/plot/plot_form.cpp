@@ -1,8 +1,9 @@
 #include "plot/plot_form.h"
 
-#include <exception>
+#include <optional>
 #include <vector>
 
+#include "base/floating.h"
 #include "base/text_rules.h"
 #include "input/parser.h"
 #include "input/reader.h"
@@ -24,7 +25,10 @@ void PlotForm::Activate() {
 
   // 1. Load, cap and normalise the lines, with the result program's messages in its order.
   const auto source = platform_.files().open_input(infilename);
+  const std::optional<FileIdentity> input = source->identity();
   LoadedLines loaded = load_lines(*source);
+  if (loaded.too_long_line != 0) throw PlatformError(too_long_message(loaded.too_long_line));
+  if (loaded.too_large_line != 0) throw PlatformError(too_large_message(loaded.too_large_line));
   if (loaded.nul_line != 0) platform_.message_box(nul_message(loaded.nul_line));
   if (loaded.capped) platform_.message_box(line_cap_message());
   replace_commas(loaded.lines);
@@ -48,8 +52,8 @@ void PlotForm::Activate() {
   // 4. The picture, whole or not at all.
   const std::string svg = svg_picture(PictureInput{points, searched.result, searched.start_pair});
   try {
-    replace_file(platform_.files(), picturename, svg);
-  } catch (const std::exception& error) {
+    replace_file(platform_.files(), picturename, svg, input);
+  } catch (const PlatformError& error) {
     platform_.error_box(error_box_text(error.what()));
     outcome_ = RunOutcome::Failed;
   }

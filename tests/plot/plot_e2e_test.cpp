@@ -196,6 +196,8 @@ TEST(Plot, BadInputIsToldAsByTheResultProgramAndLeavesNoPicture) {
       {"a folder that is not there", "0 0\n2 0\n1 2\n", {"points.txt", "none/out"}, 1, false},
       {"more than 3500 lines", many, {"points.txt", "out"}, 0, true},
       {"a NUL in the text", std::string("0 0\n2 0\n1 2\n\0rest\n", 18), {"points.txt", "out"}, 0, true},
+      {"a line past the bound", std::string("0 0\n").append((1 << 20) + 1, '0').append("\n"), {"points.txt", "out"}, 1, false},
+      {"the point file as the picture", "0 0\n2 0\n1 2\n", {"points.txt", "./points.txt"}, 1, false},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -218,6 +220,7 @@ TEST(Plot, BadInputIsToldAsByTheResultProgramAndLeavesNoPicture) {
       EXPECT_EQ(picture, "old");
     }
     EXPECT_EQ(names_in(plot_dir.path()), (std::set<std::string>{"points.txt", "out"}));
+    EXPECT_EQ(read_file(plot_dir / "points.txt"), row.input);
   }
 }
 
