@@ -5,7 +5,8 @@ namespace zirkona {
 
 std::string_view application_title_name(std::string_view program_path) {
   const auto slash = program_path.find_last_of("/\\");
-  const std::string_view name = slash == std::string_view::npos ? program_path : program_path.substr(slash + 1);
+  const std::string_view name =
+      slash == std::string_view::npos ? program_path : program_path.substr(slash + 1);
   return name.substr(0, name.find('.'));
 }
 
@@ -56,14 +57,22 @@ std::size_t utf8_sequence_length(std::string_view text) {
 // The escape of one byte that a terminal must not get as it is.
 std::string_view escape_of(unsigned char byte, char (&room)[4]) {
   switch (byte) {
-    case '\a': return "\\a";
-    case '\b': return "\\b";
-    case '\t': return "\\t";
-    case '\n': return "\\n";
-    case '\v': return "\\v";
-    case '\f': return "\\f";
-    case '\\': return "\\\\";
-    default: break;
+    case '\a':
+      return "\\a";
+    case '\b':
+      return "\\b";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\v':
+      return "\\v";
+    case '\f':
+      return "\\f";
+    case '\\':
+      return "\\\\";
+    default:
+      break;
   }
   room[0] = '\\';
   room[1] = static_cast<char>('0' + (byte >> 6));

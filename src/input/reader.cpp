@@ -466,7 +466,8 @@ LoadedLines decode_lines(std::string_view bytes) {
     kept += loaded.lines[i].size();
     if (breach == BoundBreach::None) continue;
     LoadedLines stopped;
-    (breach == BoundBreach::Line ? stopped.too_long_line : stopped.too_large_line) = static_cast<std::int64_t>(i) + 1;
+    (breach == BoundBreach::Line ? stopped.too_long_line : stopped.too_large_line) =
+        static_cast<std::int64_t>(i) + 1;
     stopped.lines.assign(loaded.lines.begin(), loaded.lines.begin() + static_cast<std::ptrdiff_t>(i));
     return stopped;
   }

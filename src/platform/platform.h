@@ -82,12 +82,12 @@ enum class ResultRefusal {
 class ResultTarget {
  public:
   enum class Kind {
-    Missing,  // nothing of that name yet: a new file
-    File,     // an existing regular file
-    Folder,   // refused
-    Stream,   // a terminal, a pipe or a device: it takes the bytes as they come
-    Indirect, // a file reached by a name that no new file can take (a descriptor's link)
-    System,   // refused: a kernel interface (POSIX: /proc, /sys), where no file can be replaced
+    Missing,   // nothing of that name yet: a new file
+    File,      // an existing regular file
+    Folder,    // refused
+    Stream,    // a terminal, a pipe or a device: it takes the bytes as they come
+    Indirect,  // a file reached by a name that no new file can take (a descriptor's link)
+    System,    // refused: a kernel interface (POSIX: /proc, /sys), where no file can be replaced
   };
   virtual ~ResultTarget() = default;
   virtual Kind kind() const = 0;

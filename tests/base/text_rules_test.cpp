@@ -49,16 +49,27 @@ TEST(TerminalText, ControlCharactersAndBrokenBytesBecomeVisibleAndCrBreaksTheLin
   } cases[] = {
       {"plain text", "Datei /a b.txt", "Datei /a b.txt"},
       {"the line breaks of messages", "one\rtwo\r", "one\ntwo\n"},
-      {"a TAB, which looks like a blank", "Invalid character \t in line 1", "Invalid character \\t in line 1"},
+      {"a TAB, which looks like a blank", "Invalid character \t in line 1",
+       "Invalid character \\t in line 1"},
       {"a title sequence", "\x1B]0;owned\x07", "\\033]0;owned\\a"},
       {"clearing the screen", "\x1B[2J", "\\033[2J"},
       {"the other C escapes", "\b\v\f\n", "\\b\\v\\f\\n"},
       {"other controls and DEL", std::string("\x01\x1F\x7F\0x", 5), "\\001\\037\\177\\000x"},
       {"a backslash, so that escapes cannot be faked", "C:\\x", "C:\\\\x"},
-      {"UTF-8 letters stay", "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80", "Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"a C1 control (CSI) in UTF-8", "a\xC2\x9B" "2Jb", "a\\302\\2332Jb"},
+      {"UTF-8 letters stay",
+       "Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "Gr\xC3\xB6\xC3\x9F"
+       "e \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"a C1 control (CSI) in UTF-8",
+       "a\xC2\x9B"
+       "2Jb",
+       "a\\302\\2332Jb"},
       {"the first character after the C1 range", "\xC2\xA0", "\xC2\xA0"},
-      {"a lone C1 byte, as a Latin-1 name has it", "\x9B" "2J", "\\2332J"},
+      {"a lone C1 byte, as a Latin-1 name has it",
+       "\x9B"
+       "2J",
+       "\\2332J"},
       {"bytes of no UTF-8 sequence", "\xFF\xFE \xE9t\xE9", "\\377\\376 \\351t\\351"},
       {"a sequence cut short", "x\xE2\x82", "x\\342\\202"},
       {"an overlong form and a surrogate", "\xC0\xAF \xED\xA0\x80", "\\300\\257 \\355\\240\\200"},

@@ -220,7 +220,8 @@ TEST(HostileInput, ALineLongerThanTheBoundEndsTheRunAndLeavesTheOldResult) {
   EXPECT_EQ(at_bound.exit_status, 0) << at_bound.err;
   EXPECT_EQ(read_file(dir / "out.txt"),
             "1.500\r\n0.000\r\n1.500\r\n3\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n");
-  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"at_bound.txt", "just_over.txt", "long.txt", "out.txt"}));
+  EXPECT_EQ(names_in(dir.path()),
+            (std::set<std::string>{"at_bound.txt", "just_over.txt", "long.txt", "out.txt"}));
   std::cout << "peak memory: " << long_run.peak_kib << " KiB for a line of 100 MB, " << at_bound.peak_kib
             << " KiB for a line at the bound\n";
   RecordProperty("peak_kib_long_line", static_cast<int>(long_run.peak_kib));
@@ -234,10 +235,10 @@ std::string capped_points() {
   return text;
 }
 
-// Writes `head` and then up to `tail_size` bytes of `pattern` repeated (point lines) into the named pipe `fifo`
-// from a child process, until the reader closes its end. The child reports through `report` how
-// many bytes it wrote, and exits 0 when a write failed with EPIPE, 1 when it wrote everything.
-// An alarm ends it if the reader never opens the pipe or never stops reading.
+// Writes `head` and then up to `tail_size` bytes of `pattern` repeated (point lines) into the named pipe
+// `fifo` from a child process, until the reader closes its end. The child reports through `report` how many
+// bytes it wrote, and exits 0 when a write failed with EPIPE, 1 when it wrote everything. An alarm ends it if
+// the reader never opens the pipe or never stops reading.
 pid_t start_pipe_writer(const fs::path& fifo, const std::string& head, std::uint64_t tail_size, int report,
                         const std::string& pattern = "12.5 7.25\n") {
   const pid_t pid = ::fork();
@@ -447,7 +448,8 @@ TEST(HostileOutput, DestinationsThatAreNoNewPlainFile) {
     std::set<std::string> names;
   };
   const std::string long_name(260, 'r');
-  const std::string kKernelReason = "It is an interface of the kernel (/proc, /sys), not a file that a result can replace.\n";
+  const std::string kKernelReason =
+      "It is an interface of the kernel (/proc, /sys), not a file that a result can replace.\n";
   const Case cases[] = {
       {"the input's own name",
        "points.txt",

@@ -18,7 +18,8 @@ namespace {
 
 // Runs the program in `cwd` with standard error on a terminal of its own (raw, so the terminal
 // adds no CR of its own) and returns what the terminal received, or nullopt without terminals.
-std::optional<std::string> run_on_terminal(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
+std::optional<std::string> run_on_terminal(const std::vector<std::string>& args,
+                                           const std::filesystem::path& cwd) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return std::nullopt;
   const char* slave_name = ::ptsname(master);
@@ -63,8 +64,8 @@ std::optional<std::string> run_on_terminal(const std::vector<std::string>& args,
 TEST(Terminal, ControlCharactersInMessagesAreShownEscapedOnATerminalOnly) {
   struct Case {
     const char* what;
-    std::string points;    // the point file "in.txt"
-    std::string input;     // the name given for it
+    std::string points;  // the point file "in.txt"
+    std::string input;   // the name given for it
     std::string on_terminal;
     std::string to_pipe;
   };

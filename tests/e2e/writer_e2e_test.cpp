@@ -77,7 +77,8 @@ TEST(Writer, TheInputFileIsNeverReplaced) {
       const auto before = names_in(dir.path());
       const auto result = run_zirkona({c.input, c.output}, dir.path());
       const std::string full_path = fs::canonical(dir.path()).string() + "/" + c.shown;
-      const std::string refusal = "zirkona: Datei " + full_path + " kann nicht erstellt werden. It is the input file.\n";
+      const std::string refusal =
+          "zirkona: Datei " + full_path + " kann nicht erstellt werden. It is the input file.\n";
       EXPECT_EQ(result.exit_status, 1) << c.what;
       EXPECT_TRUE(result.err.ends_with(refusal)) << c.what << ": " << result.err;
       EXPECT_EQ(read_file(dir / "points.txt"), points) << c.what;

@@ -39,12 +39,13 @@ const std::vector<std::string> kInputs = {"0 0\n2 0\n1 2\n", "0 0\n4 0\n0 3\n", 
 // Starts the program on `input` and `output` in `dir` with standard input and output on /dev/null,
 // standard error into the file `err` (or /dev/null) and `slow` (a call name, or empty) slowed down.
 // Returns its process id.
-pid_t start_run(const fs::path& dir, const std::string& input, const std::string& output, const std::string& slow,
-                const std::string& err = "/dev/null") {
+pid_t start_run(const fs::path& dir, const std::string& input, const std::string& output,
+                const std::string& slow, const std::string& err = "/dev/null") {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view variable = *entry;
-    if (!slow.empty() && (variable.starts_with("LD_PRELOAD=") || variable.starts_with("ASAN_OPTIONS="))) continue;
+    if (!slow.empty() && (variable.starts_with("LD_PRELOAD=") || variable.starts_with("ASAN_OPTIONS=")))
+      continue;
     environment.emplace_back(variable);
   }
   if (!slow.empty()) {
@@ -60,8 +61,8 @@ pid_t start_run(const fs::path& dir, const std::string& input, const std::string
   const std::string program = zirkona_binary();
   const std::string in = (dir / input).string();
   const std::string out = (dir / output).string();
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(in.c_str()), const_cast<char*>(out.c_str()),
-                  nullptr};
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(in.c_str()),
+                  const_cast<char*>(out.c_str()), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -140,7 +141,8 @@ class Reader {
         continue;
       }
       std::string contents;
-      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) contents.append(buffer, static_cast<std::size_t>(n));
+      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        contents.append(buffer, static_cast<std::size_t>(n));
       ::close(fd);
       ++reads_;
       if (results_.count(contents) == 0) {
@@ -179,7 +181,8 @@ TEST(ConcurrentRuns, OneTargetIsAlwaysOneWholeResult) {
     std::vector<pid_t> started;
     for (int i = 0; i < runs_per_round; ++i) {
       const std::string& input = inputs.names()[static_cast<std::size_t>(i) % inputs.names().size()];
-      started.push_back(start_run(inputs.dir(), input, "out.txt", slow[static_cast<std::size_t>(round + i) % slow.size()],
+      started.push_back(start_run(inputs.dir(), input, "out.txt",
+                                  slow[static_cast<std::size_t>(round + i) % slow.size()],
                                   (messages / std::to_string(i)).string()));
     }
     for (std::size_t i = 0; i < started.size(); ++i) {
@@ -222,7 +225,8 @@ TEST(InterruptedRuns, ARunKilledOnAFreeNameLeavesNoTemporary) {
   for (int i = 0; i < 3; ++i) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(wait_for(start_run(inputs.dir(), inputs.names()[0], "out.txt", "fsync")), 0);
-    whole_run_ns = std::max<long>(whole_run_ns, std::chrono::nanoseconds(std::chrono::steady_clock::now() - start).count());
+    whole_run_ns = std::max<long>(whole_run_ns,
+                                  std::chrono::nanoseconds(std::chrono::steady_clock::now() - start).count());
   }
   const int kills = long_sweep() ? 3000 : 150;
   int killed = 0;
@@ -239,7 +243,8 @@ TEST(InterruptedRuns, ARunKilledOnAFreeNameLeavesNoTemporary) {
     }
     ASSERT_EQ(inputs.strays("out.txt"), std::set<std::string>{}) << "kill " << i;
   }
-  std::cout << kills << " runs, " << killed << " killed, " << whole << " left a whole result, 0 temporaries\n";
+  std::cout << kills << " runs, " << killed << " killed, " << whole
+            << " left a whole result, 0 temporaries\n";
 }
 
 }  // namespace

@@ -47,15 +47,16 @@ struct ErrorName {
   const char* name;
   int value;
 };
-constexpr ErrorName kErrors[] = {{"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EINTR", EINTR},   {"EACCES", EACCES},
-                                 {"EPERM", EPERM},   {"EROFS", EROFS},   {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG},
-                                 {"ENOMEM", ENOMEM}, {"EBADF", EBADF},   {"EEXIST", EEXIST}, {"ENOENT", ENOENT},
-                                 {"EBUSY", EBUSY},   {"EXDEV", EXDEV},   {"EINVAL", EINVAL}};
+constexpr ErrorName kErrors[] = {
+    {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EINTR", EINTR}, {"EACCES", EACCES}, {"EPERM", EPERM},
+    {"EROFS", EROFS},   {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG}, {"ENOMEM", ENOMEM}, {"EBADF", EBADF},
+    {"EEXIST", EEXIST}, {"ENOENT", ENOENT}, {"EBUSY", EBUSY}, {"EXDEV", EXDEV},   {"EINVAL", EINVAL}};
 
 Settings read_settings() {
   Settings settings;
   if (const char* log = std::getenv("ZIRKONA_FAULT_LOG")) {
-    settings.log_fd = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    settings.log_fd = static_cast<int>(
+        ::syscall(SYS_openat, AT_FDCWD, log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
   }
   if (const char* at = std::getenv("ZIRKONA_FAULT_AT")) settings.fail_at = std::atol(at);
   if (const char* how = std::getenv("ZIRKONA_FAULT_HOW")) {
@@ -143,9 +144,12 @@ ssize_t read(int fd, void* buffer, size_t size) {
   static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
   if (standard_stream(fd)) return real(fd, buffer, size);
   switch (count("read")) {
-    case Verdict::Pass: return real(fd, buffer, size);
-    case Verdict::Short: return real(fd, buffer, size > 1 ? size / 2 : size);
-    case Verdict::Fail: return -1;
+    case Verdict::Pass:
+      return real(fd, buffer, size);
+    case Verdict::Short:
+      return real(fd, buffer, size > 1 ? size / 2 : size);
+    case Verdict::Fail:
+      return -1;
   }
   return -1;
 }
@@ -154,19 +158,22 @@ ssize_t write(int fd, const void* buffer, size_t size) {
   static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
   if (standard_stream(fd)) return real(fd, buffer, size);
   switch (count("write")) {
-    case Verdict::Pass: return real(fd, buffer, size);
-    case Verdict::Short: return real(fd, buffer, size > 1 ? size / 2 : size);
-    case Verdict::Fail: return -1;
+    case Verdict::Pass:
+      return real(fd, buffer, size);
+    case Verdict::Short:
+      return real(fd, buffer, size > 1 ? size / 2 : size);
+    case Verdict::Fail:
+      return -1;
   }
   return -1;
 }
 
 // The C library declares most of these as throwing nothing; the definitions must say the same.
-#define ZIRKONA_FAULT_CALL(name, result, params, args)                \
-  result name params noexcept {                                       \
-    static const auto real = next<result(*) params>(#name);           \
+#define ZIRKONA_FAULT_CALL(name, result, params, args)                 \
+  result name params noexcept {                                        \
+    static const auto real = next<result(*) params>(#name);            \
     if (count(#name) != Verdict::Pass) return static_cast<result>(-1); \
-    return real args;                                                 \
+    return real args;                                                  \
   }
 
 int fsync(int fd) {

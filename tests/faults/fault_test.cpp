@@ -26,7 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPoints = "0 0\n2 0\n1 2\n";
-const std::string kNew = "1.000\r\n0.750\r\n1.250\r\n3\r\n0.000\r\n0.000\r\n1.000\r\n2.000\r\n2.000\r\n0.000\r\n";
+const std::string kNew =
+    "1.000\r\n0.750\r\n1.250\r\n3\r\n0.000\r\n0.000\r\n1.000\r\n2.000\r\n2.000\r\n0.000\r\n";
 const std::string kOld = "the result of an earlier run\r\n";
 constexpr const char* kOutOfMemory = "zirkona: Zu wenig Arbeitsspeicher.\n";
 
@@ -43,10 +44,10 @@ std::vector<std::string> with_shim(std::vector<std::string> settings) {
 
 // How the result file stands before a run.
 enum class Before {
-  Missing,      // no result file yet
-  Own,          // a file of this user
-  OtherOwner,   // another user's and group's file (root only): owner and group are copied
-  MountPoint,   // a file that is a mount point of its own (root only): written in place
+  Missing,     // no result file yet
+  Own,         // a file of this user
+  OtherOwner,  // another user's and group's file (root only): owner and group are copied
+  MountPoint,  // a file that is a mount point of its own (root only): written in place
 };
 
 struct Scenario {
@@ -63,7 +64,8 @@ class RunFolder {
     if (scenario.before == Before::Missing) return;
     write_file(dir_ / "out.txt", kOld);
     ::chmod((dir_ / "out.txt").c_str(), 0640);
-    if (scenario.before == Before::OtherOwner && ::chown((dir_ / "out.txt").c_str(), 65534, 65534) != 0) usable_ = false;
+    if (scenario.before == Before::OtherOwner && ::chown((dir_ / "out.txt").c_str(), 65534, 65534) != 0)
+      usable_ = false;
     if (scenario.before == Before::MountPoint) write_file(dir_ / "mounted.txt", kOld);
   }
 
@@ -71,17 +73,22 @@ class RunFolder {
 
   // Runs the program with the fault settings `faults`.
   ProcessResult run(const std::vector<std::string>& faults) const {
-    if (scenario_.before != Before::MountPoint) return run_zirkona({"points.txt", "out.txt"}, dir_.path(), with_shim(faults));
+    if (scenario_.before != Before::MountPoint)
+      return run_zirkona({"points.txt", "out.txt"}, dir_.path(), with_shim(faults));
     // The mount lives in a mount namespace of the run's own, and only the program gets the library.
-    std::vector<std::string> args = {"-m", "--propagation", "private", "sh", "-c",
-                                     "mount --bind mounted.txt out.txt && exec env \"$@\"", "sh"};
+    std::vector<std::string> args = {
+        "-m", "--propagation", "private", "sh", "-c", "mount --bind mounted.txt out.txt && exec env \"$@\"",
+        "sh"};
     for (const std::string& setting : with_shim(faults)) args.push_back(setting);
-    for (const std::string& arg : {zirkona_binary(), std::string("points.txt"), std::string("out.txt")}) args.push_back(arg);
+    for (const std::string& arg : {zirkona_binary(), std::string("points.txt"), std::string("out.txt")})
+      args.push_back(arg);
     return run_process("/usr/bin/unshare", args, dir_.path());
   }
 
   // The file that holds the result: the mounted one, for a mount point.
-  fs::path result() const { return dir_ / (scenario_.before == Before::MountPoint ? "mounted.txt" : "out.txt"); }
+  fs::path result() const {
+    return dir_ / (scenario_.before == Before::MountPoint ? "mounted.txt" : "out.txt");
+  }
   const TempDir& dir() const { return dir_; }
 
  private:
@@ -91,10 +98,12 @@ class RunFolder {
 };
 
 std::vector<Scenario> scenarios() {
-  std::vector<Scenario> all = {{"a new result file", Before::Missing}, {"a result file of this user", Before::Own}};
+  std::vector<Scenario> all = {{"a new result file", Before::Missing},
+                               {"a result file of this user", Before::Own}};
   if (::geteuid() == 0) {
     all.push_back({"another user's result file", Before::OtherOwner});
-    if (fs::exists("/usr/bin/unshare")) all.push_back({"a result file that is a mount point", Before::MountPoint});
+    if (fs::exists("/usr/bin/unshare"))
+      all.push_back({"a result file that is a mount point", Before::MountPoint});
   }
   if (long_sweep()) all.push_back({"a rejected line, whose zeros are written", Before::Own, "1 2\nx\n"});
   return all;
@@ -130,7 +139,10 @@ std::string violation(const Scenario& scenario, const RunFolder& folder, const P
   const std::string now = has_result ? read_file(folder.result()) : "(none)";
   const std::string old = scenario.before == Before::Missing ? "(none)" : kOld;
   const bool rejected = scenario.points != kPoints;
-  const std::string expected = rejected ? std::string("0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n") : kNew;
+  const std::string expected =
+      rejected ? std::string(
+                     "0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n")
+               : kNew;
   if (result.exit_status == 0) {
     if (!result.err.empty()) return "exit 0 with a message";
     return now == expected ? "" : "exit 0 without the new result";
@@ -159,12 +171,13 @@ void sweep_calls(const std::vector<std::string>& hows, Sweep& sweep) {
         if (how == "short" && calls[at - 1] != "write" && calls[at - 1] != "read") continue;
         const RunFolder folder(scenario);
         if (!folder.usable()) GTEST_SKIP() << "cannot give a file away";
-        const auto result = folder.run({"ZIRKONA_FAULT_AT=" + std::to_string(at), "ZIRKONA_FAULT_HOW=" + how});
+        const auto result =
+            folder.run({"ZIRKONA_FAULT_AT=" + std::to_string(at), "ZIRKONA_FAULT_HOW=" + how});
         ++sweep.runs;
         std::string wrong = violation(scenario, folder, result);
         // Written in place, the old bytes are not cut away first: a write that fails at once keeps them.
-        if (wrong.empty() && scenario.before == Before::MountPoint && calls[at - 1] == "write" && how != "short" &&
-            how != "EINTR" && read_file(folder.result()) != kOld) {
+        if (wrong.empty() && scenario.before == Before::MountPoint && calls[at - 1] == "write" &&
+            how != "short" && how != "EINTR" && read_file(folder.result()) != kOld) {
           wrong = "the old result was cut before the new one was written";
         }
         if (wrong.empty()) continue;
@@ -188,8 +201,8 @@ TEST(FaultSweep, EachCallOfARunFailingInTurn) {
 TEST(FaultSweep, LongEveryErrorOfEveryCall) {
   if (!long_sweep()) GTEST_SKIP() << "the long sweep: ctest -C Long -L long";
   Sweep sweep;
-  sweep_calls({"EIO", "ENOSPC", "EINTR", "short", "EACCES", "EPERM", "EROFS", "EDQUOT", "EFBIG", "ENOMEM", "EBADF",
-               "EEXIST", "ENOENT", "EBUSY", "EXDEV", "EINVAL"},
+  sweep_calls({"EIO", "ENOSPC", "EINTR", "short", "EACCES", "EPERM", "EROFS", "EDQUOT", "EFBIG", "ENOMEM",
+               "EBADF", "EEXIST", "ENOENT", "EBUSY", "EXDEV", "EINVAL"},
               sweep);
   std::cout << sweep.failed_calls << " calls failed in turn, " << sweep.runs << " runs, " << sweep.violations
             << " violations\n";
@@ -215,7 +228,8 @@ TEST(FaultSweep, MemoryRunningOutAtEachAllocation) {
         const auto result = folder.run(faults);
         ++runs;
         const std::string where = std::string(scenario.what) + (once ? ", once" : ", for good") +
-                                  ", allocation " + std::to_string(from) + " of " + std::to_string(allocations);
+                                  ", allocation " + std::to_string(from) + " of " +
+                                  std::to_string(allocations);
         EXPECT_EQ(result.exit_status, 1) << where << ": " << result.err;
         EXPECT_TRUE(result.err.ends_with(kOutOfMemory)) << where << ": " << result.err;
         EXPECT_EQ(violation(scenario, folder, result), "") << where;

@@ -246,7 +246,9 @@ TEST_F(ReplaceFile, GroupSharedFileKeepsItsGroupWhenAnotherMemberReplacesIt) {
 TEST_F(ReplaceFile, FileRenamedUnderTheNameMeanwhileIsReplacedNotWrittenOver) {
   class SwappingFiles final : public FileSystem {
    public:
-    std::unique_ptr<ByteSource> open_input(const std::string& name) override { return files_.open_input(name); }
+    std::unique_ptr<ByteSource> open_input(const std::string& name) override {
+      return files_.open_input(name);
+    }
     std::unique_ptr<ResultTarget> find_target(const std::string& name) override {
       auto target = files_.find_target(name);
       // Another run's result takes the name just after the look.
@@ -255,7 +257,9 @@ TEST_F(ReplaceFile, FileRenamedUnderTheNameMeanwhileIsReplacedNotWrittenOver) {
       EXPECT_EQ(::rename("other.txt", name.c_str()), 0);
       return target;
     }
-    std::string refusal(const std::string& name, ResultRefusal why) const override { return files_.refusal(name, why); }
+    std::string refusal(const std::string& name, ResultRefusal why) const override {
+      return files_.refusal(name, why);
+    }
 
    private:
     PosixFileSystem files_;

@@ -16,8 +16,8 @@ struct Script {
   ResultTarget::Kind kind = ResultTarget::Kind::File;
   bool folder_takes_files = true;
   bool renames = true;
-  bool name_free = false;            // link_as_target finds the name free
-  const char* fails = nullptr;       // the call that throws ("write R", "in place cut 1", ...)
+  bool name_free = false;       // link_as_target finds the name free
+  const char* fails = nullptr;  // the call that throws ("write R", "in place cut 1", ...)
 };
 
 constexpr FileIdentity kTargetFile{7, 42};
@@ -34,10 +34,14 @@ class RecordingFiles final : public FileSystem {
   }
   std::string refusal(const std::string& name, ResultRefusal why) const override {
     switch (why) {
-      case ResultRefusal::NameTooLong: return name + ": too long";
-      case ResultRefusal::Folder: return name + ": a folder";
-      case ResultRefusal::InputFile: return name + ": the input";
-      case ResultRefusal::System: return name + ": the kernel's";
+      case ResultRefusal::NameTooLong:
+        return name + ": too long";
+      case ResultRefusal::Folder:
+        return name + ": a folder";
+      case ResultRefusal::InputFile:
+        return name + ": the input";
+      case ResultRefusal::System:
+        return name + ": the kernel's";
     }
     return name;
   }
@@ -196,7 +200,10 @@ TEST(ReplacePolicy, EachFailureIsToldAndLeavesNoNewFile) {
     const char* message;
     Calls calls;
   } cases[] = {
-      {"write", {Kind::File, true, true, false, "write R"}, "write R failed", {"find out", "create", "write R", "remove"}},
+      {"write",
+       {Kind::File, true, true, false, "write R"},
+       "write R failed",
+       {"find out", "create", "write R", "remove"}},
       {"flush",
        {Kind::File, true, true, false, "flush"},
        "flush failed",
@@ -211,7 +218,9 @@ TEST(ReplacePolicy, EachFailureIsToldAndLeavesNoNewFile) {
        "flush folder failed. The new result is in place but may not survive a crash",
        {"find out", "create", "write R", "flush", "link", "flush folder"}},
       // In place: opening fails before a byte is written, so the old contents are told to stay.
-      {"opening in place", {Kind::File, false, true, false, "open in place"}, "open in place failed",
+      {"opening in place",
+       {Kind::File, false, true, false, "open in place"},
+       "open in place failed",
        {"find out", "create", "open in place"}},
       {"writing in place",
        {Kind::File, false, true, false, "in place R"},
@@ -226,7 +235,9 @@ TEST(ReplacePolicy, EachFailureIsToldAndLeavesNoNewFile) {
        "in place flush failed. The file was written over and may be incomplete",
        then({"find out"}, kInPlace)},
       // A stream has no old contents to lose.
-      {"writing to a stream", {Kind::Stream, true, true, false, "in place R"}, "in place R failed",
+      {"writing to a stream",
+       {Kind::Stream, true, true, false, "in place R"},
+       "in place R failed",
        {"find out", "open in place", "in place R"}},
   };
   for (const auto& c : cases) {

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <sys/statfs.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -213,7 +213,7 @@ struct Target {
   std::string name;
   std::string path;
   ResultTarget::Kind kind = ResultTarget::Kind::Missing;
-  struct stat old {};  // of the file the name led to, when kind is File or Indirect
+  struct stat old {};        // of the file the name led to, when kind is File or Indirect
   bool mount_point = false;  // a file mounted over the name: no rename can replace it
   bool replacing() const { return kind == ResultTarget::Kind::File; }
 };
@@ -222,8 +222,10 @@ struct Target {
 // replace it, and a new file made for that would be left to remove.
 bool is_mount_point(const std::string& path) {
   struct statx info {};
-  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &info) != 0) return false;  // the rename will tell
-  return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &info) != 0)
+    return false;  // the rename will tell
+  return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+         (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
 }
 
 // Removes a temporary file; false when it stays (the only case in which a failed run leaves one).
@@ -447,7 +449,9 @@ std::unique_ptr<ResultTarget> PosixFileSystem::find_target(const std::string& na
     if (target.path.back() == '/') {
       target.kind = Kind::Folder;
     } else if (::stat(name.c_str(), &target.old) == 0) {
-      target.kind = S_ISDIR(info.st_mode) ? Kind::Folder : S_ISREG(info.st_mode) ? Kind::Indirect : Kind::Stream;
+      target.kind = S_ISDIR(info.st_mode)   ? Kind::Folder
+                    : S_ISREG(info.st_mode) ? Kind::Indirect
+                                            : Kind::Stream;
     } else if (errno != ENOENT) {
       fail(name, errno);
     } else {
@@ -474,10 +478,14 @@ std::unique_ptr<ResultTarget> PosixFileSystem::find_target(const std::string& na
 std::string PosixFileSystem::refusal(const std::string& name, ResultRefusal why) const {
   const std::string full_path = absolute_path(current_directory(), name);
   switch (why) {
-    case ResultRefusal::NameTooLong: return file_create_message(full_path, system_error_text(ENAMETOOLONG));
-    case ResultRefusal::Folder: return file_create_message(full_path, system_error_text(EISDIR));
-    case ResultRefusal::InputFile: return file_create_message(full_path, kInputFileReason);
-    case ResultRefusal::System: return file_create_message(full_path, kSystemFileReason);
+    case ResultRefusal::NameTooLong:
+      return file_create_message(full_path, system_error_text(ENAMETOOLONG));
+    case ResultRefusal::Folder:
+      return file_create_message(full_path, system_error_text(EISDIR));
+    case ResultRefusal::InputFile:
+      return file_create_message(full_path, kInputFileReason);
+    case ResultRefusal::System:
+      return file_create_message(full_path, kSystemFileReason);
   }
   return file_create_message(full_path, system_error_text(EINVAL));
 }
