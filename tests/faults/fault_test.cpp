@@ -239,5 +239,44 @@ TEST(FaultSweep, MemoryRunningOutAtEachAllocation) {
   std::cout << runs << " runs with memory running out\n";
 }
 
+// The same with the system's own allocator refusing: an address-space limit that lets the program
+// start but not finish. Below it the loader fails (exit 127, before main); above it the run works.
+TEST(FaultSweep, AnAddressSpaceLimitGivesTheMessageNeverAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than any limit here";
+#endif
+  const std::string prlimit = find_program("prlimit");
+  if (prlimit.empty()) GTEST_SKIP() << "no prlimit (Debian: util-linux)";
+  TempDir dir;
+  write_file(dir / "small.txt", kPoints);
+  // A line of just the bound's length: the largest allocations a run makes.
+  write_file(dir / "large.txt", "3 0\n0 0\n" + std::string((1 << 20) - 3, '0') + "3 0\n");
+  int told = 0;
+  int through = 0;
+  for (const char* input : {"small.txt", "large.txt"}) {
+    for (long kib = 4096; kib <= 16384; kib += 128) {
+      write_file(dir / "out.txt", kOld);
+      const auto result = run_process(
+          prlimit, {"--as=" + std::to_string(kib * 1024), zirkona_binary(), input, "out.txt"}, dir.path());
+      const std::string where = std::string(input) + " within " + std::to_string(kib) + " KiB";
+      if (result.exit_status == 127) continue;  // the loader could not map the libraries
+      const std::string now = read_file(dir / "out.txt");
+      if (result.exit_status == 0) {
+        ++through;
+        EXPECT_EQ(result.err, "") << where;
+        EXPECT_NE(now, kOld) << where;
+        continue;
+      }
+      ++told;
+      EXPECT_EQ(result.exit_status, 1) << where << ": " << result.err;
+      EXPECT_EQ(result.err, kOutOfMemory) << where;
+      EXPECT_EQ(now, kOld) << where;
+    }
+  }
+  EXPECT_GT(told, 0) << "no limit made memory run out";
+  EXPECT_GT(through, 0) << "no limit let the run through";
+  std::cout << told << " runs told that memory ran out, " << through << " went through\n";
+}
+
 }  // namespace
 }  // namespace zirkona::testing
