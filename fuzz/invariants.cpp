@@ -55,12 +55,14 @@ std::function<std::size_t()> varying_pieces(std::size_t max_piece, std::uint32_t
 
 std::string describe(const LoadedLines& loaded) {
   return std::to_string(loaded.lines.size()) + " lines, capped " + (loaded.capped ? "yes" : "no") +
-         ", NUL line " + std::to_string(loaded.nul_line);
+         ", NUL line " + std::to_string(loaded.nul_line) + ", too long line " +
+         std::to_string(loaded.too_long_line) + ", too large at line " + std::to_string(loaded.too_large_line);
 }
 
 // The first difference between two loads, or empty.
 std::string difference(const LoadedLines& streamed, const LoadedLines& whole) {
   if (streamed.capped != whole.capped || streamed.nul_line != whole.nul_line ||
+      streamed.too_long_line != whole.too_long_line || streamed.too_large_line != whole.too_large_line ||
       streamed.lines.size() != whole.lines.size()) {
     return "streamed " + describe(streamed) + "; whole " + describe(whole);
   }
