@@ -97,13 +97,20 @@ class RunFolder {
   bool usable_ = true;
 };
 
+// Whether a mount namespace of its own can be had here (a container may refuse it).
+bool can_mount() {
+  static const bool can =
+      fs::exists("/usr/bin/unshare") &&
+      run_process("/usr/bin/unshare", {"-m", "--propagation", "private", "true"}, ".").exit_status == 0;
+  return can;
+}
+
 std::vector<Scenario> scenarios() {
   std::vector<Scenario> all = {{"a new result file", Before::Missing},
                                {"a result file of this user", Before::Own}};
   if (::geteuid() == 0) {
     all.push_back({"another user's result file", Before::OtherOwner});
-    if (fs::exists("/usr/bin/unshare"))
-      all.push_back({"a result file that is a mount point", Before::MountPoint});
+    if (can_mount()) all.push_back({"a result file that is a mount point", Before::MountPoint});
   }
   if (long_sweep()) all.push_back({"a rejected line, whose zeros are written", Before::Own, "1 2\nx\n"});
   return all;
