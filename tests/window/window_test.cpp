@@ -228,7 +228,8 @@ TEST_F(Desktop, TheCapBoxComesFirstAndTheRunGoesOnOnceWithTheConsoleProgramsResu
 }
 
 TEST_F(Desktop, AHugeRejectedLineGivesABoxThatFitsOnTheScreenWithTheTextCut) {
-  write_file(dir_ / "in.txt", "0 0\n1 x" + std::string(20'000'000, 'y') + "\n");
+  // Just under the bound of a line, past which the run ends before the parser sees the line.
+  write_file(dir_ / "in.txt", "0 0\n1 x" + std::string(1'000'000, 'y') + "\n");
   start({"in.txt", "out.txt"});
   const XWindow shown = wait_for_box();
   const Rectangle area = x().geometry(shown);

@@ -16,6 +16,16 @@ std::string current_directory();
 // The system's description of an error number without trailing blanks and full stops.
 std::string system_error_text(int error_number);
 
+// Writes "title: text" and a line break to standard error without allocating, so that it works
+// when memory has run out. On a terminal control characters are shown escaped, so that no text
+// of a point file or a file name can act on the terminal; to a file or a pipe the text goes as it
+// is, for scripts that compare it. Either way a CR, the line break of messages, becomes LF.
+void write_message_line(std::string_view title, std::string_view text) noexcept;
+
+// "Zu wenig Arbeitsspeicher." under the application title of `program_path` (argv[0], or nullptr),
+// both made without allocating.
+void write_out_of_memory_line(const char* program_path) noexcept;
+
 // The decimal separator of the environment's numeric locale (LC_ALL, LC_NUMERIC, LANG), or '.'
 // when that locale is not installed.
 char32_t read_decimal_separator();

@@ -111,6 +111,9 @@ void WindowPlatform::message_box(std::string_view text) { show_box(title_, text,
 
 void WindowPlatform::error_box(std::string_view text) { show_box(title_, text, BoxKind::Error); }
 
+// No box can be drawn without memory: the line on standard error is all there is.
+void show_out_of_memory(const char* program_path) noexcept { write_out_of_memory_line(program_path); }
+
 std::unique_ptr<Platform> make_platform(int argc, char** argv) {
   // Opened here rather than by FLTK, which ends the process without our title when it fails.
   Display* display = ::XOpenDisplay(nullptr);
