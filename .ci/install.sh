@@ -7,7 +7,7 @@ packages=(
   libfltk1.3-dev fluid xvfb xdotool x11-utils fonts-liberation imagemagick  # the window program
   g++-mingw-w64-i686-posix wine wine32:i386  # the Windows program
   g++-aarch64-linux-gnu qemu-user  # the aarch64 build
-  libcgal-dev librsvg2-bin libxml2-utils man-db groff-base lintian locales  # peers, pictures, man page, packages, locales
+  libcgal-dev librsvg2-bin libxml2-utils man-db groff-base lintian locales time util-linux  # peers, pictures, man page, packages, locales
 )
 missing=()
 for package in "${packages[@]}"; do
