@@ -1,0 +1,203 @@
+#include "platform/win32/win32_platform.h"
+
+#include <cwchar>
+#include <utility>
+#include <vector>
+
+#include "base/split_command_line.h"
+#include "base/x87_control.h"
+#include "platform/win32/win32_text.h"
+
+namespace zirkona::win32 {
+namespace {
+
+std::wstring module_path() {
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length < buffer.size()) return std::wstring(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::vector<std::string> command_line_parameters() {
+  const wchar_t* line = ::GetCommandLineW();
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  return split_command_line(std::u16string_view(reinterpret_cast<const char16_t*>(line), std::wcslen(line)));
+}
+
+HFONT create_form_font() {
+  LOGFONTW font{};
+  font.lfHeight = kFontHeight;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  font.lfQuality = DEFAULT_QUALITY;
+  font.lfPitchAndFamily = DEFAULT_PITCH;
+  ::lstrcpynW(font.lfFaceName, kFontFace, LF_FACESIZE);
+  return ::CreateFontIndirectW(&font);
+}
+
+void register_classes(WNDPROC application_procedure, WNDPROC main_procedure) {
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  WNDCLASSEXW application{};
+  application.cbSize = sizeof application;
+  application.lpfnWndProc = application_procedure;
+  application.hInstance = instance;
+  application.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+  application.lpszClassName = kApplicationWindowClass;
+  WNDCLASSEXW main = application;
+  main.lpfnWndProc = main_procedure;
+  main.style = CS_DBLCLKS;
+  main.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  main.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  main.lpszClassName = kMainWindowClass;
+  ::RegisterClassExW(&application);
+  ::RegisterClassExW(&main);
+}
+
+// The platform a window belongs to, stored from its creation on.
+Win32Platform* platform_of(HWND window, UINT message, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  return reinterpret_cast<Win32Platform*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+// Whether `window` is one of this program's own windows (a box, the application window).
+bool is_own_window(HWND window) {
+  DWORD process = 0;
+  return window != nullptr && ::GetWindowThreadProcessId(window, &process) != 0 &&
+         process == ::GetCurrentProcessId();
+}
+
+}  // namespace
+
+Win32Platform::Win32Platform()
+    : title_(application_title_of(module_path())),
+      command_line_(command_line_parameters()),
+      decimal_separator_(user_decimal_separator()),
+      code_page_(ansi_code_page()) {
+  // The run starts here, on this thread: its extended arithmetic needs 64-bit precision.
+  set_x87_extended_precision();
+  register_classes(&application_procedure, &main_procedure);
+  font_ = create_form_font();
+}
+
+Win32Platform::~Win32Platform() {
+  if (font_ != nullptr) ::DeleteObject(font_);
+}
+
+void Win32Platform::run_main_window(const std::function<void()>& first_activation) {
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  first_activation_ = &first_activation;
+  activated_ = false;
+
+  // 1. The application window: never seen itself, it owns the main window and the taskbar
+  //    entry, which therefore shows the application title.
+  application_window_ =
+      ::CreateWindowExW(0, kApplicationWindowClass, to_wide(title_).c_str(),
+                        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
+                        nullptr, nullptr, instance, this);
+
+  // 2. The main window, its client area at the design size, centred on the screen.
+  RECT frame{0, 0, kClientWidth, kClientHeight};
+  ::AdjustWindowRectEx(&frame, kMainWindowStyle, FALSE, 0);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  const int x = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  main_window_ = ::CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, kMainWindowStyle, x, y, width, height,
+                                   application_window_, nullptr, instance, this);
+
+  // 3. Showing it activates it, and the first activation is the run.
+  ::ShowWindow(application_window_, SW_SHOWNOACTIVATE);
+  ::ShowWindow(main_window_, SW_SHOWNORMAL);
+  ::UpdateWindow(main_window_);
+
+  // 4. The message loop, until closing the main window posts the quit request.
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  if (main_window_ != nullptr) ::DestroyWindow(main_window_);
+  ::DestroyWindow(application_window_);
+  application_window_ = nullptr;
+  first_activation_ = nullptr;
+  if (escaped_) std::rethrow_exception(std::exchange(escaped_, nullptr));
+}
+
+void Win32Platform::close_main_window() {
+  if (main_window_ != nullptr) ::PostMessageW(main_window_, WM_CLOSE, 0, 0);
+}
+
+void Win32Platform::message_box(std::string_view text) { box(text, 0); }
+
+void Win32Platform::error_box(std::string_view text) { box(text, MB_ICONERROR); }
+
+void Win32Platform::box(std::string_view text, UINT icon) {
+  ::MessageBoxW(main_window_, to_wide(text).c_str(), to_wide(title_).c_str(), MB_OK | icon);
+}
+
+LRESULT CALLBACK Win32Platform::application_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  Win32Platform* self = platform_of(window, message, lparam);
+  // Closing the taskbar entry closes the main window, which ends the program.
+  if (message == WM_CLOSE && self != nullptr) {
+    self->close_main_window();
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK Win32Platform::main_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  Win32Platform* self = platform_of(window, message, lparam);
+  if (self == nullptr) return ::DefWindowProcW(window, message, wparam, lparam);
+  return self->on_main_message(window, message, wparam, lparam);
+}
+
+LRESULT Win32Platform::on_main_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_ACTIVATE: {
+      const LRESULT result = ::DefWindowProcW(window, message, wparam, lparam);
+      on_activate(wparam, lparam);
+      return result;
+    }
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
+    case WM_DESTROY:
+      main_window_ = nullptr;
+      ::PostQuitMessage(0);
+      return 0;
+    default: return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+void Win32Platform::on_activate(WPARAM wparam, LPARAM lparam) {
+  // The form counts as activated only when the focus comes from none of the program's own
+  // windows: a box that closes hands it back and must not start anything. And the run happens
+  // once, whatever comes later.
+  if (LOWORD(wparam) == WA_INACTIVE || activated_) return;
+  if (is_own_window(reinterpret_cast<HWND>(lparam)) && reinterpret_cast<HWND>(lparam) != application_window_) {
+    return;
+  }
+  activated_ = true;
+  try {
+    (*first_activation_)();
+  } catch (...) {
+    escaped_ = std::current_exception();
+    close_main_window();
+  }
+}
+
+}  // namespace zirkona::win32
+
+namespace zirkona {
+
+std::unique_ptr<Platform> make_platform(int /*argc*/, char** /*argv*/) {
+  // The system's own command line, not the C runtime's split of it: the rules differ.
+  return std::make_unique<win32::Win32Platform>();
+}
+
+}  // namespace zirkona

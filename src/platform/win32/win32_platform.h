@@ -1,0 +1,68 @@
+// The Win32 backend: the application window that owns the taskbar entry, the main window Form1,
+// message boxes owned by it, Win32 files and the system's regional settings and code page.
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/win32/win32_files.h"
+
+namespace zirkona::win32 {
+
+// The main window's design-time settings.
+inline constexpr int kClientWidth = 323;  // pixels at 96 pixels per inch
+inline constexpr int kClientHeight = 169;
+inline constexpr DWORD kMainWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+inline constexpr const wchar_t* kMainWindowClass = L"TForm1";
+inline constexpr const wchar_t* kApplicationWindowClass = L"ZirkonaApplication";
+inline constexpr const wchar_t* kMainWindowCaption = L"Zirkona";
+inline constexpr int kFontHeight = -11;
+inline constexpr const wchar_t* kFontFace = L"Arial";
+
+class Win32Platform final : public Platform {
+ public:
+  // Reads the program file's name, the command line, the regional settings and the code page.
+  Win32Platform();
+  ~Win32Platform() override;
+  Win32Platform(const Win32Platform&) = delete;
+  Win32Platform& operator=(const Win32Platform&) = delete;
+
+  void run_main_window(const std::function<void()>& first_activation) override;
+  void close_main_window() override;
+  void message_box(std::string_view text) override;
+  void error_box(std::string_view text) override;
+
+  const CommandLine& command_line() const override { return command_line_; }
+  FileSystem& files() override { return files_; }
+  char32_t decimal_separator() const override { return decimal_separator_; }
+  const CodePage& code_page() const override { return code_page_; }
+
+  const std::string& title() const { return title_; }
+  // The windows while run_main_window runs, for tests; nullptr otherwise.
+  HWND main_window() const { return main_window_; }
+  HWND application_window() const { return application_window_; }
+
+ private:
+  static LRESULT CALLBACK application_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK main_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT on_main_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void on_activate(WPARAM wparam, LPARAM lparam);
+  void box(std::string_view text, UINT icon);
+
+  std::string title_;
+  CommandLine command_line_;
+  Win32FileSystem files_;
+  char32_t decimal_separator_;
+  CodePage code_page_;
+  HFONT font_ = nullptr;
+  HWND application_window_ = nullptr;
+  HWND main_window_ = nullptr;
+  const std::function<void()>* first_activation_ = nullptr;
+  bool activated_ = false;
+  std::exception_ptr escaped_;  // an exception may not unwind through the system's frames
+};
+
+}  // namespace zirkona::win32

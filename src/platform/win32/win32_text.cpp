@@ -1,0 +1,88 @@
+#include "platform/win32/win32_text.h"
+
+#include <windows.h>
+
+#include <array>
+#include <vector>
+
+#include "base/text_rules.h"
+
+namespace zirkona::win32 {
+
+std::wstring to_wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string to_utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
+std::string system_error_text(unsigned long error) {
+  std::array<wchar_t, 1024> buffer{};
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                       buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
+  std::wstring text(buffer.data(), length);
+  // The system's texts end in a full stop and a line end.
+  while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
+  if (text.empty()) return "System error " + std::to_string(error);
+  return to_utf8(text);
+}
+
+std::string full_path(std::string_view name) {
+  const std::wstring wide = to_wide(name);
+  if (wide.empty()) return std::string(name);
+  std::vector<wchar_t> buffer(MAX_PATH + 1);
+  for (;;) {
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (length == 0) return std::string(name);
+    if (length < buffer.size()) return to_utf8(std::wstring_view(buffer.data(), length));
+    buffer.resize(length + 1);
+  }
+}
+
+std::string application_title_of(std::wstring_view module_path) {
+  std::wstring title = to_wide(application_title(to_utf8(module_path)));
+  if (title.size() > 1) ::CharLowerBuffW(title.data() + 1, static_cast<DWORD>(title.size() - 1));
+  return to_utf8(title);
+}
+
+CodePage ansi_code_page() {
+  const UINT code_page = ::GetACP();
+  CPINFO info{};
+  if (::GetCPInfo(code_page, &info) == 0 || info.MaxCharSize != 1) return CodePage::windows_1252();
+  std::array<char32_t, 256> characters{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const char narrow = static_cast<char>(byte);
+    wchar_t wide = 0;
+    // A byte the code page leaves unassigned fails here and stays 0.
+    if (::MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, &narrow, 1, &wide, 1) == 1) {
+      characters[byte] = wide;
+    }
+  }
+  return CodePage(characters);
+}
+
+char32_t user_decimal_separator() {
+  std::array<wchar_t, 8> buffer{};
+  const int length = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer.data(),
+                                       static_cast<int>(buffer.size()));
+  if (length <= 1) return U'.';
+  const char32_t first = buffer[0];
+  if (first >= 0xD800 && first <= 0xDBFF && length > 2 && buffer[1] >= 0xDC00 && buffer[1] <= 0xDFFF) {
+    return 0x10000 + ((first - 0xD800) << 10) + (buffer[1] - 0xDC00);
+  }
+  return first;
+}
+
+}  // namespace zirkona::win32

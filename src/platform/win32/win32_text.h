@@ -1,0 +1,31 @@
+// Texts in Win32 terms, for the Win32 backend: UTF-16 at the system's calls, UTF-8 across the seam.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/codepage.h"
+
+namespace zirkona::win32 {
+
+std::wstring to_wide(std::string_view utf8);
+std::string to_utf8(std::wstring_view wide);
+
+// The system's description of an error code without trailing blanks, line ends and full stops.
+std::string system_error_text(unsigned long error);
+
+// `name` as a full path (GetFullPathNameW), or `name` itself when it has none.
+std::string full_path(std::string_view name);
+
+// The title from the program file's name: the shared rule, with every letter after the first in
+// lower case by the system's rules, not only ASCII ones.
+std::string application_title_of(std::wstring_view module_path);
+
+// The system's ANSI code page as a table. A code page of more than one byte per character cannot
+// be one, and Windows-1252 stands in for it.
+CodePage ansi_code_page();
+
+// The decimal separator of the user's regional settings ('.' when there is none).
+char32_t user_decimal_separator();
+
+}  // namespace zirkona::win32

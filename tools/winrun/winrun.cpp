@@ -1,0 +1,223 @@
+// winrun PROGRAM ARG...
+// winrun --command-line TEXT PROGRAM
+//
+// Starts a window program and stands in for its user: every message box of the process is read,
+// written to standard error as "caption: text" (a CR in the text as a line break) and confirmed
+// with OK. When the program's window stays open after an error box, it is closed as a user
+// would close it. Exits with the program's exit code, so that scripts and tests can run the
+// program like a console one.
+//
+// The arguments are quoted so that the program's own splitting rules give them back exactly (no
+// escapes: an argument cannot hold a double quote; an empty one becomes a pair of quotes, which
+// the rules skip). With --command-line, TEXT follows the quoted program name and a blank as it is.
+//
+// Options: -v tells on standard error when the window is closed; --timeout SECONDS (default 60)
+// ends a program that does not finish, with exit code 124. Exit code 125: winrun itself failed.
+#include <windows.h>
+
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTimedOut = 124;
+constexpr int kFailed = 125;
+
+std::string to_utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
+void write_error(std::string_view text) {
+  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  while (!text.empty()) {
+    DWORD written = 0;
+    if (::WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) == 0 || written == 0) {
+      return;
+    }
+    text.remove_prefix(written);
+  }
+}
+
+std::optional<std::wstring> quoted(const std::wstring& argument) {
+  if (argument.find(L'"') != std::wstring::npos) return std::nullopt;
+  bool blank = argument.empty();
+  for (const wchar_t c : argument) blank = blank || (c >= 1 && c <= L' ');
+  return blank ? L"\"" + argument + L"\"" : argument;
+}
+
+// The text of a window of another process: WM_GETTEXT, which also reaches controls.
+std::wstring text_of(HWND window) {
+  DWORD_PTR length = 0;
+  if (::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length) == 0) return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR copied = 0;
+  ::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                        2000, &copied);
+  text.resize(copied);
+  return text;
+}
+
+std::wstring class_of(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
+struct Box {
+  HWND window = nullptr;
+  std::wstring caption;
+  std::wstring text;
+  bool has_icon = false;
+};
+
+struct Search {
+  DWORD process_id = 0;
+  std::vector<HWND> boxes;
+  std::vector<HWND> windows;  // the other visible windows with a frame
+};
+
+BOOL CALLBACK collect_window(HWND window, LPARAM context) {
+  auto& search = *reinterpret_cast<Search*>(context);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process != search.process_id || !::IsWindowVisible(window)) return TRUE;
+  if (class_of(window) == L"#32770") {
+    search.boxes.push_back(window);
+  } else if ((::GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME) != 0) {
+    search.windows.push_back(window);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK read_box_part(HWND child, LPARAM context) {
+  auto& box = *reinterpret_cast<Box*>(context);
+  if (class_of(child) != L"Static") return TRUE;
+  if ((::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+    box.has_icon = true;
+  } else if (box.text.empty()) {
+    box.text = text_of(child);
+  }
+  return TRUE;
+}
+
+Search find_windows(DWORD process_id) {
+  Search search;
+  search.process_id = process_id;
+  ::EnumWindows(&collect_window, reinterpret_cast<LPARAM>(&search));
+  return search;
+}
+
+Box read_box(HWND window) {
+  Box box;
+  box.window = window;
+  box.caption = text_of(window);
+  ::EnumChildWindows(window, &read_box_part, reinterpret_cast<LPARAM>(&box));
+  return box;
+}
+
+void report(const Box& box) {
+  std::string line = to_utf8(box.caption) + ": ";
+  for (const char c : to_utf8(box.text)) line += c == '\r' ? '\n' : c;
+  write_error(line + "\n");
+}
+
+int usage() {
+  write_error("usage: winrun [-v] [--timeout SECONDS] PROGRAM ARG...\n"
+              "       winrun [-v] [--timeout SECONDS] --command-line TEXT PROGRAM\n");
+  return kFailed;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // 1. Options, the program and the command line it gets.
+  bool verbose = false;
+  DWORD timeout_ms = 60000;
+  std::optional<std::wstring> verbatim;
+  int at = 1;
+  for (; at < argc; ++at) {
+    const std::wstring option = argv[at];
+    if (option == L"-v") {
+      verbose = true;
+    } else if (option == L"--timeout" && at + 1 < argc) {
+      timeout_ms = static_cast<DWORD>(std::wcstoul(argv[++at], nullptr, 10) * 1000);
+    } else if (option == L"--command-line" && at + 1 < argc) {
+      verbatim = argv[++at];
+    } else {
+      break;
+    }
+  }
+  if (at >= argc) return usage();
+  const std::wstring program = argv[at++];
+  std::wstring line = L"\"" + program + L"\"";
+  if (verbatim) {
+    if (at != argc) return usage();
+    line += L" " + *verbatim;
+  }
+  for (; at < argc; ++at) {
+    const auto argument = quoted(argv[at]);
+    if (!argument) {
+      write_error("winrun: an argument cannot hold a double quote\n");
+      return kFailed;
+    }
+    line += L" " + *argument;
+  }
+
+  // 2. Start it, without handing it our handles.
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process) == 0) {
+    write_error("winrun: cannot start " + to_utf8(program) + "\n");
+    return kFailed;
+  }
+  ::CloseHandle(process.hThread);
+
+  // 3. Stand in for the user until it ends: confirm each box, close a window left open after an
+  //    error box.
+  const ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
+  bool error_confirmed = false;
+  bool closed = false;
+  while (::WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) {
+    if (::GetTickCount64() > deadline) {
+      ::TerminateProcess(process.hProcess, kTimedOut);
+      write_error("winrun: timed out\n");
+      ::WaitForSingleObject(process.hProcess, INFINITE);
+      return kTimedOut;
+    }
+    const Search found = find_windows(process.dwProcessId);
+    if (!found.boxes.empty()) {
+      const Box box = read_box(found.boxes.front());
+      // A box is complete once its text is set; a box being built is read again next time.
+      if (box.text.empty() && box.caption.empty()) continue;
+      report(box);
+      error_confirmed = error_confirmed || box.has_icon;
+      ::PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(box.window, IDOK)));
+      while (::IsWindow(box.window) && ::IsWindowVisible(box.window) &&
+             ::WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT && ::GetTickCount64() <= deadline) {
+      }
+      continue;
+    }
+    if (error_confirmed && !closed && !found.windows.empty() &&
+        ::WaitForInputIdle(process.hProcess, 0) == 0) {
+      for (const HWND window : found.windows) {
+        if (verbose) write_error("winrun: closed the window " + to_utf8(text_of(window)) + " left open\n");
+        ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      }
+      closed = true;
+    }
+  }
+  DWORD exit_code = kFailed;
+  ::GetExitCodeProcess(process.hProcess, &exit_code);
+  ::CloseHandle(process.hProcess);
+  return static_cast<int>(exit_code);
+}
