@@ -138,13 +138,15 @@ std::optional<double> coordinate_value(std::string_view text) {
   return negative ? -magnitude : magnitude;
 }
 
-std::string invalid_character_message(char invalid, std::int64_t line_number, std::string_view line) {
-  return "Invalid character " + ansi_to_utf8(std::string_view(&invalid, 1)) + " in line " +
-         std::to_string(line_number) + "\r" + ansi_to_utf8(line) + "\r" + kCorrectAndTryAgain;
+std::string invalid_character_message(char invalid, std::int64_t line_number, std::string_view line,
+                                      const CodePage& code_page) {
+  return "Invalid character " + code_page.to_utf8(std::string_view(&invalid, 1)) + " in line " +
+         std::to_string(line_number) + "\r" + code_page.to_utf8(line) + "\r" + kCorrectAndTryAgain;
 }
 
 std::string invalid_value_message(char axis, std::string_view text, std::int64_t line_number) {
-  return std::string(1, axis) + " value '" + ansi_to_utf8(text) + "' in line " + std::to_string(line_number) +
+  // Only number characters reach here: ASCII in every code page.
+  return std::string(1, axis) + " value '" + std::string(text) + "' in line " + std::to_string(line_number) +
          " not a valid real number.\r" + kCorrectAndTryAgain;
 }
 
@@ -160,6 +162,12 @@ void store_point(std::vector<TRealPoint>& points, std::int64_t& nbrpoints, TReal
 
 bool parse_points(std::vector<std::string>& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
                   std::string& errmsg) {
+  static const CodePage windows_1252 = CodePage::windows_1252();
+  return parse_points(lines, points, nbrpoints, errmsg, windows_1252);
+}
+
+bool parse_points(std::vector<std::string>& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
+                  std::string& errmsg, const CodePage& code_page) {
   nbrpoints = 0;
   // lines[0, kept) are the point lines so far; lines[kept, next) are blank or moved away, and go
   // in one step at the end instead of one erase per blank line.
@@ -174,7 +182,7 @@ bool parse_points(std::vector<std::string>& lines, std::vector<TRealPoint>& poin
     // 3. Scan.
     const ScannedLine scan = scan_line(trimmed(lines[kept]));
     if (scan.has_invalid()) {
-      errmsg = invalid_character_message(scan.invalid(), line_number, scan.scanned());
+      errmsg = invalid_character_message(scan.invalid(), line_number, scan.scanned(), code_page);
       drop_blank_lines();
       return false;
     }

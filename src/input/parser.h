@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/codepage.h"
 #include "base/types.h"
 
 namespace zirkona {
@@ -13,6 +14,10 @@ namespace zirkona {
 // growing `points` as needed. Blank lines are removed from `lines` as they are met. Returns false at
 // the first line that is neither blank nor a point, with `errmsg` (UTF-8, CR as line break) set;
 // `errmsg` is left untouched on success. A coordinate beyond the double range throws FloatError.
+// The lines are bytes of `code_page`, which the messages are decoded from.
+bool parse_points(std::vector<std::string>& lines, std::vector<TRealPoint>& points,
+                  std::int64_t& nbrpoints, std::string& errmsg, const CodePage& code_page);
+// The same in Windows-1252.
 bool parse_points(std::vector<std::string>& lines, std::vector<TRealPoint>& points,
                   std::int64_t& nbrpoints, std::string& errmsg);
 

@@ -86,6 +86,8 @@ BoundBreach first_breach(std::size_t kept, std::size_t line, std::size_t count) 
 
 class LineCollector {
  public:
+  explicit LineCollector(const CodePage& code_page) : code_page_(code_page) {}
+
   // Takes the next character of the text. Returns false once the lines are decided: the text
   // ended at a NUL, or a line beyond the kept ones began.
   bool take(char32_t ch) {
@@ -107,7 +109,7 @@ class LineCollector {
       return true;
     }
     if (!room_for(1)) return false;
-    current_ += static_cast<char>(unicode_to_ansi(ch));
+    current_ += static_cast<char>(code_page_.from_unicode(ch));
     return true;
   }
 
@@ -172,6 +174,7 @@ class LineCollector {
     in_line_ = false;
   }
 
+  const CodePage& code_page_;
   LoadedLines loaded_;
   std::string current_;
   bool in_line_ = false;
@@ -209,8 +212,8 @@ class StreamDecoder {
   }
 
  private:
-  // Every code-page byte comes back as itself from its character (unicode_to_ansi undoes
-  // ansi_to_unicode for all 256), so runs between line ends are copied as they stand.
+  // Every code-page byte comes back as itself from its character (from_unicode undoes
+  // to_unicode for all 256), so runs between line ends are copied as they stand.
   std::size_t feed_ansi(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -316,7 +319,7 @@ struct DecodedText {
   bool more_after_nul = false;
 };
 
-DecodedText decode_whole(std::string_view bytes) {
+DecodedText decode_whole(std::string_view bytes, const CodePage& code_page) {
   const Detected detected = detect_encoding(bytes.substr(0, 3));
   const std::string_view body = bytes.substr(detected.mark_size);
   DecodedText decoded;
@@ -336,7 +339,7 @@ DecodedText decode_whole(std::string_view bytes) {
   switch (detected.encoding) {
     case Encoding::Ansi:
       for (; i < body.size(); ++i) {
-        if (append(ansi_to_unicode(static_cast<unsigned char>(body[i])), i + 1)) break;
+        if (append(code_page.to_unicode(static_cast<unsigned char>(body[i])), i + 1)) break;
       }
       break;
 
@@ -391,7 +394,7 @@ DecodedText decode_whole(std::string_view bytes) {
   return decoded;
 }
 
-std::vector<std::string> split_lines(const std::u32string& text) {
+std::vector<std::string> split_lines(const std::u32string& text, const CodePage& code_page) {
   std::vector<std::string> lines;
   std::string line;
   bool open = false;
@@ -404,16 +407,27 @@ std::vector<std::string> split_lines(const std::u32string& text) {
       if (ch == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
       continue;
     }
-    line += static_cast<char>(unicode_to_ansi(ch));
+    line += static_cast<char>(code_page.from_unicode(ch));
     open = true;
   }
   if (open) lines.push_back(std::move(line));
   return lines;
 }
 
+const CodePage& windows_1252_page() {
+  static const CodePage page = CodePage::windows_1252();
+  return page;
+}
+
 }  // namespace
 
 LoadedLines load_lines(ByteSource& source, std::size_t chunk_size) {
+  return load_lines(source, windows_1252_page(), chunk_size);
+}
+
+LoadedLines decode_lines(std::string_view bytes) { return decode_lines(bytes, windows_1252_page()); }
+
+LoadedLines load_lines(ByteSource& source, const CodePage& code_page, std::size_t chunk_size) {
   assert(chunk_size > 0 && "reads need room for at least one byte");
   // 1. Gather the first three bytes (or the whole file, if shorter) for the byte-order mark.
   std::string buffer(std::max<std::size_t>(chunk_size, 3), '\0');
@@ -427,7 +441,7 @@ LoadedLines load_lines(ByteSource& source, std::size_t chunk_size) {
   const Detected detected = detect_encoding(std::string_view(buffer.data(), std::min<std::size_t>(filled, 3)));
 
   // 2. Decode piece by piece until the lines are decided or the file ends.
-  LineCollector lines;
+  LineCollector lines(code_page);
   StreamDecoder decoder(detected.encoding, lines);
   std::string_view piece(buffer.data() + detected.mark_size, filled - detected.mark_size);
   for (;;) {
@@ -447,10 +461,10 @@ LoadedLines load_lines(ByteSource& source, std::size_t chunk_size) {
   return lines.take_result(false);
 }
 
-LoadedLines decode_lines(std::string_view bytes) {
-  const DecodedText decoded = decode_whole(bytes);
+LoadedLines decode_lines(std::string_view bytes, const CodePage& code_page) {
+  const DecodedText decoded = decode_whole(bytes, code_page);
   LoadedLines loaded;
-  loaded.lines = split_lines(decoded.text);
+  loaded.lines = split_lines(decoded.text, code_page);
   // The NUL stands in the line after the last line break before it.
   const bool nul_starts_line = decoded.text.empty() || decoded.text.back() == U'\r' || decoded.text.back() == U'\n';
   const auto line_count = static_cast<std::int64_t>(loaded.lines.size());

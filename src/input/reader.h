@@ -1,10 +1,10 @@
 // The input step: the point file's bytes become at most 3500 lines in the ANSI code page.
 //
 // The text's encoding follows from a byte-order mark (EF BB BF UTF-8, FF FE UTF-16 LE, FE FF
-// UTF-16 BE, tested in that order); without one every byte is a Windows-1252 character. Malformed
-// text is decoded, not rejected: each maximal ill-formed UTF-8 subsequence, each lone surrogate and
-// an odd last byte of a UTF-16 file are one U+FFFD, and so one '?' in the line. A NUL character
-// ends the text. Lines end at CR LF, a lone LF or a lone CR; a final line break adds no line.
+// UTF-16 BE, tested in that order); without one every byte is a character of the ANSI code page.
+// Malformed text is decoded, not rejected: each maximal ill-formed UTF-8 subsequence, each lone
+// surrogate and an odd last byte of a UTF-16 file are one U+FFFD, and so one '?' in the line. A NUL
+// character ends the text. Lines end at CR LF, a lone LF or a lone CR; a final line break adds no line.
 #pragma once
 
 #include <cstddef>
@@ -42,11 +42,16 @@ struct LoadedLines {
 };
 
 // Reads `source` in chunks of `chunk_size` bytes and stops as soon as the lines are decided, so
-// memory does not grow with the file beyond the lines that are kept.
-LoadedLines load_lines(ByteSource& source, std::size_t chunk_size = 64 * 1024);
+// memory does not grow with the file beyond the lines that are kept. Text without a byte-order
+// mark is in `code_page`, and the lines are made of its bytes.
+LoadedLines load_lines(ByteSource& source, const CodePage& code_page, std::size_t chunk_size = 64 * 1024);
 
 // The same from a whole file in memory, decoded whole and then cut: the plain statement of what
 // load_lines must agree with.
+LoadedLines decode_lines(std::string_view bytes, const CodePage& code_page);
+
+// Both in Windows-1252.
+LoadedLines load_lines(ByteSource& source, std::size_t chunk_size = 64 * 1024);
 LoadedLines decode_lines(std::string_view bytes);
 
 // Every ',' becomes '.'.

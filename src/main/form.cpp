@@ -51,7 +51,7 @@ void TForm1::load_input() {
   unit_.filelines.emplace();
   const auto source = platform_.files().open_input(unit_.infilename);
   unit_.infile_identity = source->identity();
-  LoadedLines loaded = load_lines(*source);
+  LoadedLines loaded = load_lines(*source, platform_.code_page());
   // Memory stays bounded whatever the file holds: past the bounds the run ends without a result.
   if (loaded.too_long_line != 0) throw PlatformError(too_long_message(loaded.too_long_line));
   if (loaded.too_large_line != 0) throw PlatformError(too_large_message(loaded.too_large_line));
@@ -62,7 +62,7 @@ void TForm1::load_input() {
 }
 
 bool TForm1::rebuildpoints(std::string& errmsg) {
-  return parse_points(*unit_.filelines, points, nbrpoints, errmsg);
+  return parse_points(*unit_.filelines, points, nbrpoints, errmsg, platform_.code_page());
 }
 
 std::span<const TRealPoint> TForm1::stored_points() const {

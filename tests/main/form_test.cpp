@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "support/fake_platform.h"
 
 namespace zirkona {
@@ -109,6 +111,33 @@ TEST(LoadbtnClick, EverySeparatorBecomesAFullStopInTheResultFile) {
     run.platform.files_by_name["in.txt"] = "0 0\n200000000000000000 0\n100000000000000000 200000000000000000\n";
     run.start({"in.txt", "out.txt"});
     EXPECT_EQ(run.platform.files_by_name["out.txt"], expected) << row.why;
+  }
+}
+
+// A code page that differs from Windows-1252 where Windows-1251 does: byte C6 is Cyrillic Zhe.
+CodePage cyrillic_page() {
+  std::array<char32_t, 256> characters{};
+  for (unsigned byte = 0; byte < 256; ++byte) characters[byte] = CodePage::windows_1252().to_unicode(byte);
+  characters[0xC6] = U'\u0416';
+  return CodePage(characters);
+}
+
+TEST(LoadbtnClick, ReadsAndReportsLinesInTheSystemsCodePage) {
+  const struct {
+    const char* name;
+    std::string file;
+    const char* message;
+  } cases[] = {
+      {"ANSI byte C6", "1 2\n3 \xC6\n", "Invalid character \xD0\x96 in line 2\r3 \xD0\x96\rCorrect and try again"},
+      {"UTF-8 Zhe", "\xEF\xBB\xBF" "3 \xD0\x96", "Invalid character \xD0\x96 in line 1\r3 \xD0\x96\rCorrect and try again"},
+      {"UTF-8 AE, not in the page", "\xEF\xBB\xBF" "3 \xC3\x86", "Invalid character ? in line 1\r3 ?\rCorrect and try again"},
+  };
+  for (const auto& c : cases) {
+    FormRun run;
+    run.platform.page = cyrillic_page();
+    run.platform.files_by_name["in.txt"] = c.file;
+    run.start({"in.txt", "out.txt"});
+    EXPECT_EQ(run.platform.messages, std::vector<std::string>{c.message}) << c.name;
   }
 }
 

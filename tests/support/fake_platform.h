@@ -23,6 +23,7 @@ class FakePlatform final : public Platform, public FileSystem {
   std::map<std::string, std::string> files_by_name;
   std::vector<std::string> messages;     // message boxes, in order
   std::vector<std::string> error_boxes;  // error-box texts as shown
+  CodePage page = CodePage::windows_1252();  // the system's ANSI code page
   int activations = 0;
   bool window_closed = false;
 
@@ -38,7 +39,7 @@ class FakePlatform final : public Platform, public FileSystem {
   const CommandLine& command_line() const override { return parameters; }
   FileSystem& files() override { return *this; }
   char32_t decimal_separator() const override { return separator; }
-  const CodePage& code_page() const override { return code_page_; }
+  const CodePage& code_page() const override { return page; }
 
   std::unique_ptr<ByteSource> open_input(const std::string& name) override {
     const auto file = files_by_name.find(name);
@@ -107,8 +108,6 @@ class FakePlatform final : public Platform, public FileSystem {
     FakePlatform& platform_;
     std::string name_;
   };
-
-  CodePage code_page_ = CodePage::windows_1252();
 };
 
 }  // namespace zirkona::testing
