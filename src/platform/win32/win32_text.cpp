@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -70,6 +71,14 @@ CodePage ansi_code_page() {
       characters[byte] = wide;
     }
   }
+  // The reader copies ASCII bytes as they stand and maps each character back to one byte.
+  std::vector<char32_t> seen;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    if (byte < 0x80 && characters[byte] != 0 && characters[byte] != byte) return CodePage::windows_1252();
+    if (characters[byte] != 0) seen.push_back(characters[byte]);
+  }
+  std::sort(seen.begin(), seen.end());
+  if (std::adjacent_find(seen.begin(), seen.end()) != seen.end()) return CodePage::windows_1252();
   return CodePage(characters);
 }
 

@@ -21,8 +21,9 @@ std::string full_path(std::string_view name);
 // lower case by the system's rules, not only ASCII ones.
 std::string application_title_of(std::wstring_view module_path);
 
-// The system's ANSI code page as a table. A code page of more than one byte per character cannot
-// be one, and Windows-1252 stands in for it.
+// The system's ANSI code page as a table, from MultiByteToWideChar. A code page of more than one
+// byte per character (the East Asian double-byte ones, UTF-8) cannot be one, nor can one that
+// changes ASCII or gives two bytes one character: Windows-1252 stands in for those.
 CodePage ansi_code_page();
 
 // The decimal separator of the user's regional settings ('.' when there is none).

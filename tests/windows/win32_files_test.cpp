@@ -1,0 +1,163 @@
+// Win32 files: the input's sharing rule and the result file's replace over the Win32 primitives.
+#include "platform/win32/win32_files.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <set>
+#include <string>
+
+#include "base/floating.h"
+#include "platform/replace_file.h"
+#include "platform/win32/win32_text.h"
+
+namespace zirkona::win32 {
+namespace {
+
+// A fresh folder under the system's temporary folder, removed with its files at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    wchar_t base[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, base);
+    for (unsigned n = ::GetTickCount();; ++n) {
+      path_ = to_utf8(base) + "zirkona-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(n);
+      if (::CreateDirectoryW(to_wide(path_).c_str(), nullptr) != 0) break;
+    }
+  }
+  ~TempFolder() {
+    for (const auto& name : names()) ::DeleteFileW(to_wide(path_ + "\\" + name).c_str());
+    for (const auto& name : names()) ::RemoveDirectoryW(to_wide(path_ + "\\" + name).c_str());
+    ::RemoveDirectoryW(to_wide(path_).c_str());
+  }
+  std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+  std::set<std::string> names() const {
+    std::set<std::string> found;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = ::FindFirstFileW(to_wide(path_ + "\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+      const std::string name = to_utf8(entry.cFileName);
+      if (name != "." && name != "..") found.insert(name);
+    } while (::FindNextFileW(search, &entry) != 0);
+    ::FindClose(search);
+    return found;
+  }
+
+ private:
+  std::string path_;
+};
+
+class Handle {
+ public:
+  Handle(const std::string& name, DWORD access, DWORD share, DWORD disposition)
+      : handle_(::CreateFileW(to_wide(name).c_str(), access, share, nullptr, disposition, 0, nullptr)) {}
+  ~Handle() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+void put(const std::string& name, std::string_view bytes) {
+  const HANDLE file = ::CreateFileW(to_wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  ::CloseHandle(file);
+}
+
+std::string get(const std::string& name) {
+  Win32FileSystem files;
+  const auto source = files.open_input(name);
+  std::string bytes;
+  char buffer[256];
+  for (std::size_t n; (n = source->read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+  return bytes;
+}
+
+// The message of the PlatformError that `operation` throws, or empty.
+template <typename Operation>
+std::string failure_of(Operation operation) {
+  try {
+    operation();
+  } catch (const PlatformError& error) {
+    return error.what();
+  }
+  return {};
+}
+
+TEST(Win32Input, ReadsAFileThatOthersOnlyReadButNotOneHeldOpenForWriting) {
+  TempFolder folder;
+  put(folder / "in.txt", "1 2\r\n");
+  {
+    const Handle reader(folder / "in.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_TRUE(reader.valid());
+    EXPECT_EQ(get(folder / "in.txt"), "1 2\r\n");
+  }
+  const Handle writer(folder / "in.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  ASSERT_TRUE(writer.valid());
+  EXPECT_EQ(failure_of([&] { get(folder / "in.txt"); }),
+            "Datei " + (folder / "in.txt") + " kann nicht geöffnet werden. " +
+                system_error_text(ERROR_SHARING_VIOLATION));
+}
+
+TEST(Win32Input, AMissingFileOrAFolderCannotBeOpened) {
+  TempFolder folder;
+  ::CreateDirectoryW(to_wide(folder / "sub").c_str(), nullptr);
+  const struct {
+    std::string name;
+    std::string full_path;
+    DWORD error;
+  } cases[] = {
+      {folder / "sub\\..\\missing.txt", folder / "missing.txt", ERROR_FILE_NOT_FOUND},
+      {folder / "sub", folder / "sub", ERROR_ACCESS_DENIED},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(failure_of([&] { get(c.name); }),
+              "Datei " + c.full_path + " kann nicht geöffnet werden. " + system_error_text(c.error));
+  }
+}
+
+TEST(Win32ResultFile, ANewOrExistingFileGetsTheBytesAndNothingElseIsLeft) {
+  TempFolder folder;
+  Win32FileSystem files;
+  replace_file(files, folder / "new.txt", "new\r\n");
+  put(folder / "old.txt", "old contents that are longer\r\n");
+  replace_file(files, folder / "old.txt", "replaced\r\n");
+  EXPECT_EQ(get(folder / "new.txt"), "new\r\n");
+  EXPECT_EQ(get(folder / "old.txt"), "replaced\r\n");
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"new.txt", "old.txt"}));
+  // A device takes the bytes as they come.
+  EXPECT_EQ(failure_of([&] { replace_file(files, "NUL", "to nowhere\r\n"); }), "");
+}
+
+TEST(Win32ResultFile, AFailureLeavesTheOldFileAndNoNewOne) {
+  TempFolder folder;
+  Win32FileSystem files;
+  ::CreateDirectoryW(to_wide(folder / "folder").c_str(), nullptr);
+  put(folder / "held.txt", "old\r\n");
+  const Handle holder(folder / "held.txt", GENERIC_READ, 0, OPEN_EXISTING);
+  ASSERT_TRUE(holder.valid());
+  const struct {
+    std::string name;
+    std::string full_path;
+    DWORD error;
+  } cases[] = {
+      {folder / "held.txt", folder / "held.txt", ERROR_SHARING_VIOLATION},  // open elsewhere, no sharing
+      {folder / "folder", folder / "folder", ERROR_ACCESS_DENIED},
+      {folder / "missing\\out.txt", folder / "missing\\out.txt", ERROR_PATH_NOT_FOUND},
+      {folder / std::string(260, 'x'), folder / std::string(260, 'x'), ERROR_FILENAME_EXCED_RANGE},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(failure_of([&] { replace_file(files, c.name, "new\r\n"); }),
+              "Datei " + c.full_path + " kann nicht erstellt werden. " + system_error_text(c.error))
+        << c.name;
+  }
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"folder", "held.txt"}));
+}
+
+}  // namespace
+}  // namespace zirkona::win32

@@ -1,0 +1,132 @@
+// The main window, its activation and the start-up of the Win32 backend, in this process.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "base/x87_control.h"
+#include "platform/win32/win32_platform.h"
+
+namespace zirkona::win32 {
+namespace {
+
+std::wstring text_of(HWND window) {
+  wchar_t text[256] = {};
+  ::GetWindowTextW(window, text, 256);
+  return text;
+}
+
+std::wstring class_of(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
+struct WindowFacts {
+  std::wstring caption, class_name, owner_caption;
+  RECT client{}, frame{};
+  LONG style = 0;
+  ULONG_PTR background = 0;
+  LOGFONTW font{};
+  bool has_child = true, owned_by_application = false, active = false;
+};
+
+TEST(MainWindow, HasItsDesignSettingsAndIsActiveWhenTheRunStarts) {
+  Win32Platform platform;
+  WindowFacts facts;
+  platform.run_main_window([&] {
+    const HWND window = platform.main_window();
+    facts.caption = text_of(window);
+    facts.class_name = class_of(window);
+    ::GetClientRect(window, &facts.client);
+    ::GetWindowRect(window, &facts.frame);
+    facts.style = ::GetWindowLongW(window, GWL_STYLE);
+    facts.background = ::GetClassLongPtrW(window, GCLP_HBRBACKGROUND);
+    const auto font = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
+    ::GetObjectW(font, sizeof facts.font, &facts.font);
+    facts.has_child = ::GetWindow(window, GW_CHILD) != nullptr;
+    const HWND owner = ::GetWindow(window, GW_OWNER);
+    facts.owned_by_application = owner != nullptr && owner == platform.application_window();
+    facts.owner_caption = text_of(owner);
+    facts.active = ::GetActiveWindow() == window;
+    platform.close_main_window();
+  });
+
+  EXPECT_EQ(facts.caption, L"Zirkona");
+  EXPECT_EQ(facts.class_name, L"TForm1");
+  EXPECT_EQ(facts.client.right - facts.client.left, 323);
+  EXPECT_EQ(facts.client.bottom - facts.client.top, 169);
+  const int width = facts.frame.right - facts.frame.left;
+  const int height = facts.frame.bottom - facts.frame.top;
+  EXPECT_EQ(facts.frame.left, (::GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+  EXPECT_EQ(facts.frame.top, (::GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+  EXPECT_EQ(facts.background, static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
+  for (const LONG bit : {WS_CAPTION, WS_SYSMENU, WS_THICKFRAME, WS_MINIMIZEBOX, WS_MAXIMIZEBOX}) {
+    EXPECT_EQ(facts.style & bit, bit) << std::hex << bit;
+  }
+  EXPECT_EQ(std::wstring(facts.font.lfFaceName), L"Arial");
+  EXPECT_EQ(facts.font.lfHeight, -11);
+  EXPECT_EQ(facts.font.lfCharSet, DEFAULT_CHARSET);
+  EXPECT_EQ(facts.font.lfWeight, FW_NORMAL);
+  EXPECT_FALSE(facts.font.lfItalic || facts.font.lfUnderline || facts.font.lfStrikeOut);
+  EXPECT_FALSE(facts.has_child);
+  // The taskbar entry is the application window's, with the application title.
+  EXPECT_TRUE(facts.owned_by_application);
+  EXPECT_EQ(facts.owner_caption, std::wstring(platform.title().begin(), platform.title().end()));
+  EXPECT_TRUE(facts.active);
+  EXPECT_EQ(platform.main_window(), nullptr);  // closing it ended the loop
+}
+
+TEST(MainWindow, OnlyTheFirstActivationStartsTheRun) {
+  Win32Platform platform;
+  int runs = 0;
+  platform.run_main_window([&] {
+    ++runs;
+    const HWND window = platform.main_window();
+    // From none of the program's windows, from its own application window, and a real round trip
+    // through another window of its own.
+    ::SendMessageW(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    ::SendMessageW(window, WM_ACTIVATE, WA_CLICKACTIVE, reinterpret_cast<LPARAM>(platform.application_window()));
+    const HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                                         nullptr, nullptr, nullptr);
+    ::SetActiveWindow(other);
+    ::SetActiveWindow(window);
+    ::DestroyWindow(other);
+    // Activations that arrive after the run are no new run either.
+    ::PostMessageW(window, WM_ACTIVATE, WA_ACTIVE, 0);
+    platform.close_main_window();
+  });
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(MainWindow, CloseTakesEffectOnceTheHandlerHasReturned) {
+  Win32Platform platform;
+  bool open_after_close = false;
+  platform.run_main_window([&] {
+    platform.close_main_window();
+    open_after_close = ::IsWindow(platform.main_window()) != 0;
+  });
+  EXPECT_TRUE(open_after_close);
+  EXPECT_EQ(platform.main_window(), nullptr);
+}
+
+TEST(MainWindow, AnExceptionThatLeavesTheActivationEndsTheLoopAndIsThrownAgain) {
+  Win32Platform platform;
+  EXPECT_THROW(platform.run_main_window([] { throw std::runtime_error("escaped"); }), std::runtime_error);
+  EXPECT_EQ(platform.main_window(), nullptr);
+}
+
+TEST(StartUp, SetsSixtyFourBitPrecisionOnTheThreadThatRuns) {
+  std::uint16_t word = 0;
+  std::thread([&] {
+    std::uint16_t narrow = static_cast<std::uint16_t>((x87_control_word() & ~kX87PrecisionMask) | 0x0200);
+    __asm__ volatile("fldcw %0" : : "m"(narrow));
+    const Win32Platform platform;
+    word = x87_control_word();
+  }).join();
+  EXPECT_EQ(word & kX87PrecisionMask, kX87Precision64);
+}
+
+}  // namespace
+}  // namespace zirkona::win32
