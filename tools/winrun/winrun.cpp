@@ -12,7 +12,9 @@
 // the rules skip). With --command-line, TEXT follows the quoted program name and a blank as it is.
 //
 // Options: -v tells on standard error when the window is closed; --timeout SECONDS (default 60)
-// ends a program that does not finish, with exit code 124. Exit code 125: winrun itself failed.
+// ends a program that does not finish, with exit code 124; --hold FILE keeps FILE open for
+// writing (others may read it) while the program runs, as another program might. Exit code 125:
+// winrun itself failed.
 #include <windows.h>
 
 #include <cwchar>
@@ -129,8 +131,8 @@ void report(const Box& box) {
 }
 
 int usage() {
-  write_error("usage: winrun [-v] [--timeout SECONDS] PROGRAM ARG...\n"
-              "       winrun [-v] [--timeout SECONDS] --command-line TEXT PROGRAM\n");
+  write_error("usage: winrun [-v] [--timeout SECONDS] [--hold FILE] PROGRAM ARG...\n"
+              "       winrun [-v] [--timeout SECONDS] [--hold FILE] --command-line TEXT PROGRAM\n");
   return kFailed;
 }
 
@@ -141,6 +143,7 @@ int wmain(int argc, wchar_t** argv) {
   bool verbose = false;
   DWORD timeout_ms = 60000;
   std::optional<std::wstring> verbatim;
+  HANDLE held = INVALID_HANDLE_VALUE;
   int at = 1;
   for (; at < argc; ++at) {
     const std::wstring option = argv[at];
@@ -148,6 +151,12 @@ int wmain(int argc, wchar_t** argv) {
       verbose = true;
     } else if (option == L"--timeout" && at + 1 < argc) {
       timeout_ms = static_cast<DWORD>(std::wcstoul(argv[++at], nullptr, 10) * 1000);
+    } else if (option == L"--hold" && at + 1 < argc) {
+      held = ::CreateFileW(argv[++at], GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+      if (held == INVALID_HANDLE_VALUE) {
+        write_error("winrun: cannot hold " + to_utf8(argv[at]) + "\n");
+        return kFailed;
+      }
     } else if (option == L"--command-line" && at + 1 < argc) {
       verbatim = argv[++at];
     } else {
@@ -219,5 +228,6 @@ int wmain(int argc, wchar_t** argv) {
   DWORD exit_code = kFailed;
   ::GetExitCodeProcess(process.hProcess, &exit_code);
   ::CloseHandle(process.hProcess);
+  if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
   return static_cast<int>(exit_code);
 }
