@@ -1,0 +1,227 @@
+// The Windows program as its users' scripts run it: under Wine, through winrun, which confirms
+// each box and writes it to standard error as the Linux program does.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace zirkona::testing {
+namespace {
+
+constexpr const char* kTriangleFile =
+    "1.000\r\n0.750\r\n1.250\r\n3\r\n0.000\r\n0.000\r\n1.000\r\n2.000\r\n2.000\r\n0.000\r\n";
+constexpr const char* kWrongParameters =
+    "zirkona: Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.\n";
+constexpr const char* kClosedIdleWindow = "winrun: closed the window Zirkona left open\n";
+
+std::string windows_build() { return ZIRKONA_WINDOWS_BUILD; }
+
+// winrun OPTIONS... zirkona.exe ARGS... under Wine, in `cwd`.
+ProcessResult run_windows(const std::vector<std::string>& winrun_args, const std::vector<std::string>& args,
+                          const std::filesystem::path& cwd, const std::vector<std::string>& env = {}) {
+  const std::string wine = find_program("wine");
+  EXPECT_FALSE(wine.empty()) << "no wine on PATH";
+  EXPECT_NE(std::getenv("WINEPREFIX"), nullptr) << "run inside tests/windows/wine_session.sh";
+  std::vector<std::string> all = {windows_build() + "/winrun.exe"};
+  all.insert(all.end(), winrun_args.begin(), winrun_args.end());
+  all.push_back(windows_build() + "/zirkona.exe");
+  all.insert(all.end(), args.begin(), args.end());
+  return run_process(wine, all, cwd, env);
+}
+
+// The Windows name of a folder on Linux: Wine's drive Z: is the root.
+std::string windows_path(const std::filesystem::path& path) {
+  std::string name = "Z:" + std::filesystem::canonical(path).string();
+  for (char& c : name) c = c == '/' ? '\\' : c;
+  return name;
+}
+
+TEST(WineRun, TheTypicalFileGivesTheTenLinesByteForByte) {
+  TempDir dir;
+  write_file(dir / "in.txt", "0 0\n2 0\n1 2\n");
+  write_file(dir / "out.txt", "previous contents\r\n");
+  const auto result = run_windows({}, {"in.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(read_file(dir / "out.txt"), kTriangleFile);
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in.txt", "out.txt"}));
+}
+
+// The Windows and the Linux program on the same inputs: the same result file (or none), the same
+// boxes and the same exit code.
+TEST(WineRun, AgreesWithTheLinuxProgram) {
+  std::string many_lines;
+  for (int i = 0; i < 3501; ++i) many_lines += std::to_string(i % 97) + " " + std::to_string(i % 89) + "\r\n";
+  const struct {
+    const char* name;
+    std::string input;
+  } cases[] = {
+      {"a rejected line", "1 2\n3;4\n5 6\n"},
+      {"a bad y value", "1 2\n3 --4\n"},
+      {"the line cap", many_lines},
+      {"decimal commas", "1,5 2,5\n-3,25\t4\n0 0\n"},
+      {"an empty file", ""},
+      {"a NUL", std::string("0 0\n2 0\n\0" "1 2\n", 13)},
+      {"UTF-16 with its mark", std::string("\xFF\xFE" "1\0 \0" "2\0\n\0" "5\0 \0" "7\0\n\0" "9\0 \0" "1\0", 24)},
+      {"an overflow", "1 2\n" + std::string(400, '9') + " 1\n"},
+      {"a right triangle", "0 0\n4 0\n0 3\n"},
+      {"an exponent", "1e0 0\n"},
+      {"six points", "0 0\n10 0\n5 8\n3 3\n7 1\n5 -2\n"},
+      {"beyond ASCII", "\xEF\xBB\xBF" "1 2\n3 \xC3\xA4\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir linux_dir;
+    TempDir windows_dir;
+    write_file(linux_dir / "in.txt", c.input);
+    write_file(windows_dir / "in.txt", c.input);
+    const auto linux_run = run_zirkona({"in.txt", "out.txt"}, linux_dir.path());
+    const auto windows_run = run_windows({}, {"in.txt", "out.txt"}, windows_dir.path());
+    EXPECT_EQ(windows_run.exit_status, linux_run.exit_status) << c.name;
+    EXPECT_EQ(windows_run.err, linux_run.err) << c.name;
+    const bool written = std::filesystem::exists(linux_dir / "out.txt");
+    ASSERT_EQ(std::filesystem::exists(windows_dir / "out.txt"), written) << c.name;
+    if (written) {
+      EXPECT_EQ(read_file(windows_dir / "out.txt"), read_file(linux_dir / "out.txt")) << c.name;
+    }
+  }
+}
+
+TEST(WineRun, AnyCountButTwoParametersIsReportedAndTouchesNoFile) {
+  const std::vector<std::vector<std::string>> counts = {{}, {"in.txt"}, {"in.txt", "out.txt", "third"}};
+  for (const auto& args : counts) {
+    TempDir dir;
+    write_file(dir / "in.txt", "0 0\n2 0\n1 2\n");
+    const auto result = run_windows({}, args, dir.path());
+    EXPECT_EQ(result.exit_status, 2) << args.size() << " parameters";
+    EXPECT_EQ(result.err, kWrongParameters);
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"in.txt"});
+  }
+}
+
+// Command lines as the system hands them over, split by the program's own rules.
+TEST(WineRun, TheCommandLineIsSplitByTheProgramsRules) {
+  const struct {
+    const char* line;
+    const char* result_file;  // nullptr: the wrong-parameter message
+  } cases[] = {
+      {"in.txt out.txt", "out.txt"},
+      {"\t in.txt \t out.txt  ", "out.txt"},
+      {"\"my points.txt\" \"my result.txt\"", "my result.txt"},
+      {"in.txt my\" res\"ult.txt", "my result.txt"},         // quoted stretches join
+      {"\"\" in.txt \"\" out.txt", "out.txt"},                // a lone pair is skipped
+      {"in.txt \"out file", "out file"},                     // an unclosed quote takes the rest
+      {"in.txt out.txt \"", "out.txt"},                      // a lone quote is an empty parameter
+      {"in.txt sub\\\"a b\".txt", "sub/a b.txt"},            // a backslash escapes nothing
+      {"in.txt out.txt third", nullptr},
+      {"\"in.txt out.txt\"", nullptr},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_file(dir / "in.txt", "0 0\n2 0\n1 2\n");
+    write_file(dir / "my points.txt", "0 0\n2 0\n1 2\n");
+    std::filesystem::create_directory(dir / "sub");
+    const auto result = run_windows({"--command-line", c.line}, {}, dir.path());
+    if (c.result_file == nullptr) {
+      EXPECT_EQ(result.exit_status, 2) << c.line;
+      EXPECT_EQ(result.err, kWrongParameters) << c.line;
+      continue;
+    }
+    EXPECT_EQ(result.exit_status, 0) << c.line << "\n" << result.err;
+    EXPECT_EQ(read_file(dir / c.result_file), kTriangleFile) << c.line;
+  }
+}
+
+TEST(WineRun, AnInputThatCannotBeOpenedIsShownWithItsFullPathAndTheWindowStaysOpen) {
+  TempDir dir;
+  write_file(dir / "held.txt", "0 0\n2 0\n1 2\n");
+  write_file(dir / "out.txt", "previous\r\n");
+  const struct {
+    std::vector<std::string> winrun_args;
+    const char* input;
+    const char* reason;
+  } cases[] = {
+      {{"-v"}, "missing.txt", "File not found"},
+      {{"-v", "--hold", "held.txt"}, "held.txt", "Sharing violation"},  // held open for writing
+  };
+  for (const auto& c : cases) {
+    const auto result = run_windows(c.winrun_args, {c.input, "out.txt"}, dir.path());
+    EXPECT_EQ(result.exit_status, 1) << c.input;
+    EXPECT_EQ(result.err, "zirkona: Datei " + windows_path(dir.path()) + "\\" + c.input +
+                              " kann nicht geöffnet werden. " + c.reason + ".\n" + kClosedIdleWindow);
+    EXPECT_EQ(read_file(dir / "out.txt"), "previous\r\n");
+  }
+}
+
+TEST(WineRun, AFloatingPointErrorLeavesTheWindowOpenAndWritesNoResult) {
+  TempDir dir;
+  write_file(dir / "in.txt", "1 2\n" + std::string(400, '9') + " 1\n");
+  const auto result = run_windows({"-v"}, {"in.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.err, std::string("zirkona: Gleitkommaüberlauf.\n") + kClosedIdleWindow);
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"in.txt"});
+}
+
+TEST(WineRun, TheTitleComesFromTheProgramFileName) {
+  TempDir dir;
+  std::filesystem::copy_file(windows_build() + "/zirkona.exe", dir / "POINTS.V2.EXE");
+  const std::string wine = find_program("wine");
+  const auto result = run_process(wine, {windows_build() + "/winrun.exe", "POINTS.V2.EXE"}, dir.path());
+  EXPECT_EQ(result.exit_status, 2);
+  EXPECT_EQ(result.err, "Points: Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.\n");
+}
+
+// The regional settings and the code page come from the user's locale, which Wine takes from LANG.
+class WineLocale : public ::testing::Test {
+ protected:
+  // The environment of a run in `locale` (made in the test's folder), or empty when it cannot be made.
+  std::vector<std::string> locale_env(const std::string& locale) {
+    const std::string localedef = find_program("localedef");
+    if (localedef.empty()) return {};
+    const std::string language = locale.substr(0, locale.find('.'));
+    const auto made = run_process(localedef, {"-i", language, "-f", "UTF-8", (dir_ / locale).string()}, dir_.path());
+    if (made.exit_status != 0) return {};
+    return {"LOCPATH=" + dir_.path().string(), "LANG=" + locale, "LC_ALL=" + locale};
+  }
+  TempDir dir_;
+};
+
+TEST_F(WineLocale, AGermanUserGetsFullStopsInTheResultAndGermanSystemTexts) {
+  const auto env = locale_env("de_DE.UTF-8");
+  if (env.empty()) GTEST_SKIP() << "cannot make the de_DE locale";
+  write_file(dir_ / "in.txt", "0 0\n2 0\n1 2\n");
+  const auto result = run_windows({}, {"in.txt", "out.txt"}, dir_.path(), env);
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(read_file(dir_ / "out.txt"), kTriangleFile);
+  // The German locale is in effect: the system's own texts are German.
+  const auto missing = run_windows({}, {"missing.txt", "out.txt"}, dir_.path(), env);
+  EXPECT_NE(missing.err.find("kann nicht geöffnet werden. Datei nicht gefunden.\n"), std::string::npos) << missing.err;
+}
+
+TEST_F(WineLocale, ACyrillicCodePageReadsAnsiBytesAsWindows1251) {
+  const auto env = locale_env("ru_RU.UTF-8");
+  if (env.empty()) GTEST_SKIP() << "cannot make the ru_RU locale";
+  const struct {
+    const char* name;
+    std::string input;
+    const char* shown;
+  } cases[] = {
+      {"ANSI byte C6", "1 2\n3 \xC6\n", "\xD0\x96"},                        // Zhe, not AE
+      {"UTF-8 Zhe", "\xEF\xBB\xBF" "1 2\n3 \xD0\x96\n", "\xD0\x96"},        // in the code page
+      {"UTF-8 AE", "\xEF\xBB\xBF" "1 2\n3 \xC3\x86\n", "?"},                // not in it
+  };
+  for (const auto& c : cases) {
+    write_file(dir_ / "in.txt", c.input);
+    const auto result = run_windows({}, {"in.txt", "out.txt"}, dir_.path(), env);
+    EXPECT_EQ(result.exit_status, 1) << c.name;
+    EXPECT_EQ(result.err, std::string("zirkona: Invalid character ") + c.shown + " in line 2\n3 " + c.shown +
+                              "\nCorrect and try again\n")
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace zirkona::testing
