@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The 32-bit Windows program: cross-built with MinGW-w64, its tests run under Wine on a virtual
+# display, and its runs through winrun compared with the Linux program on generated inputs.
+#
+# Usage: .ci/steps/windows.sh LINUX_BUILD_OR_PROGRAM [COUNT]
+# Leaves the Windows build in build-win (the package step takes its program from there).
+set -euo pipefail
+linux=${1:?usage: windows.sh LINUX_BUILD_OR_PROGRAM [COUNT]}
+[[ -d "$linux" ]] && linux="$linux/zirkona"
+linux=$(realpath "$linux")
+count=${2:-300}
+jobs=$(nproc)
+started=$SECONDS
+say() { echo "-- $1 (at $((SECONDS - started)) s)"; }
+
+# 1. What it needs: the compilers, Wine with its 32-bit half, a display, locale sources.
+packages=(g++-mingw-w64-i686-posix wine wine32:i386 xvfb locales googletest)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" > /dev/null 2>&1 || missing+=("$package")
+done
+if ((${#missing[@]} > 0)); then
+  say "installing ${missing[*]}"
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" > /dev/null
+fi
+
+# 2. The Windows build, warnings as errors, and the Linux build of the tests that drive it.
+say "Windows build"
+cmake -S . -B build-win --toolchain cmake/mingw-i686.cmake -DZIRKONA_WERROR=ON > /dev/null
+cmake --build build-win -j "$jobs"
+for import in $(i686-w64-mingw32-objdump -p build-win/zirkona.exe | awk '/DLL Name/ {print $3}'); do
+  case "${import,,}" in
+    kernel32.dll | user32.dll | gdi32.dll | msvcrt.dll) ;;
+    *) echo "zirkona.exe needs $import: not a static build" >&2; exit 1 ;;
+  esac
+done
+say "the Linux side of the Wine tests"
+cmake -S . -B build-wine-host -DZIRKONA_WERROR=ON -DZIRKONA_BENCH=OFF \
+  -DZIRKONA_WINDOWS_BUILD="$(realpath build-win)" > /dev/null
+cmake --build build-wine-host -j "$jobs" --target wine_e2e_test zirkona
+
+# 3. Under Wine: the unit tests, the whole runs, and the comparison with the Linux program.
+say "tests under Wine, then $count generated inputs against $linux"
+tests/windows/wine_session.sh bash -c '
+  set -euo pipefail
+  ctest --test-dir build-win --output-on-failure -j "$1"
+  ctest --test-dir build-wine-host --output-on-failure -j "$1" -R "^Wine"
+  tests/windows/compare_with_linux.sh "$2" build-win "$3"
+' windows-tests "$jobs" "$linux" "$count"
+say "Windows checks passed"
