@@ -117,6 +117,72 @@ TEST(MainWindow, AnExceptionThatLeavesTheActivationEndsTheLoopAndIsThrownAgain) 
   EXPECT_EQ(platform.main_window(), nullptr);
 }
 
+// What a box shows, read from inside its own modal loop by a timer, which then confirms it.
+struct BoxFacts {
+  HWND owner = nullptr;
+  std::wstring caption, text;
+  int buttons = 0;
+  bool has_icon = false;
+};
+
+BoxFacts* g_box = nullptr;
+
+BOOL CALLBACK read_box_child(HWND child, LPARAM) {
+  const std::wstring name = class_of(child);
+  if (name == L"Button") ++g_box->buttons;
+  if (name == L"Static") {
+    if ((::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      g_box->has_icon = g_box->has_icon || ::SendMessageW(child, STM_GETICON, 0, 0) != 0;
+    } else if (g_box->text.empty()) {
+      g_box->text = text_of(child);
+    }
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK find_box(HWND window, LPARAM) {
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process != ::GetCurrentProcessId() || class_of(window) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
+  g_box->owner = ::GetWindow(window, GW_OWNER);
+  g_box->caption = text_of(window);
+  ::EnumChildWindows(window, &read_box_child, 0);
+  ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  return FALSE;
+}
+
+void CALLBACK confirm_box(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (g_box->caption.empty()) ::EnumWindows(&find_box, 0);
+  if (!g_box->caption.empty()) ::KillTimer(nullptr, timer);
+}
+
+TEST(Boxes, AreOwnedByTheMainWindowWithTheTitleAndOneButtonAndTheErrorBoxHasAnIcon) {
+  Win32Platform platform;
+  BoxFacts message, error;
+  HWND main = nullptr;
+  platform.run_main_window([&] {
+    main = platform.main_window();
+    g_box = &message;
+    ::SetTimer(nullptr, 0, 20, &confirm_box);
+    platform.message_box("first line\rsecond line");
+    g_box = &error;
+    ::SetTimer(nullptr, 0, 20, &confirm_box);
+    platform.error_box("Gleitkommadivision durch Null.");
+    g_box = nullptr;
+    platform.close_main_window();
+  });
+  const std::wstring title(platform.title().begin(), platform.title().end());
+  for (const BoxFacts* box : {&message, &error}) {
+    EXPECT_EQ(box->owner, main);
+    EXPECT_EQ(box->caption, title);
+    EXPECT_EQ(box->buttons, 1);
+  }
+  EXPECT_EQ(message.text, L"first line\rsecond line");
+  EXPECT_FALSE(message.has_icon);
+  EXPECT_EQ(error.text, L"Gleitkommadivision durch Null.");
+  EXPECT_TRUE(error.has_icon);
+}
+
 TEST(StartUp, SetsSixtyFourBitPrecisionOnTheThreadThatRuns) {
   std::uint16_t word = 0;
   std::thread([&] {

@@ -95,7 +95,8 @@ TEST(WineRun, AnyCountButTwoParametersIsReportedAndTouchesNoFile) {
   for (const auto& args : counts) {
     TempDir dir;
     write_file(dir / "in.txt", "0 0\n2 0\n1 2\n");
-    const auto result = run_windows({}, args, dir.path());
+    // With -v: a box without the error icon leaves no window for winrun to close.
+    const auto result = run_windows({"-v"}, args, dir.path());
     EXPECT_EQ(result.exit_status, 2) << args.size() << " parameters";
     EXPECT_EQ(result.err, kWrongParameters);
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"in.txt"});

@@ -101,8 +101,11 @@ BOOL CALLBACK collect_window(HWND window, LPARAM context) {
 BOOL CALLBACK read_box_part(HWND child, LPARAM context) {
   auto& box = *reinterpret_cast<Box*>(context);
   if (class_of(child) != L"Static") return TRUE;
+  // A box without an icon may still have a hidden place for one.
   if ((::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-    box.has_icon = true;
+    DWORD_PTR icon = 0;
+    ::SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 2000, &icon);
+    box.has_icon = box.has_icon || icon != 0;
   } else if (box.text.empty()) {
     box.text = text_of(child);
   }
