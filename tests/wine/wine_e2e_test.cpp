@@ -72,6 +72,17 @@ TEST(WineRun, AgreesWithTheLinuxProgram) {
       {"an exponent", "1e0 0\n"},
       {"six points", "0 0\n10 0\n5 8\n3 3\n7 1\n5 -2\n"},
       {"beyond ASCII", "\xEF\xBB\xBF" "1 2\n3 \xC3\xA4\n"},
+      // The search in extended precision: an invalid operation, restarts that repeat, and
+      // restarts that repeat while the circle misses a point.
+      {"an invalid operation in the search",
+       "-99924132077 -3894589677\n11816133753 -99299441001\n-69803045574 71606807138\n"
+       "-88752927453 46075132865\n71157982460 -70260526131\n"},
+      {"a cycling search",
+       "-136375364395 -747664202691\n-759292736845 -32780173501\n246253714644 718998684299\n"
+       "363634381917 667360499496\n737929463320 -181824385504\n-515668751404 -558288222002\n"},
+      {"a failing cycle",
+       "4249263232 9052279381\n-1201513934 9927555805\n8061043138 5917734662\n"
+       "1239741828 -9922854438\n4252106880 9050943989\n-5676517940 -8232687537\n"},
   };
   for (const auto& c : cases) {
     TempDir linux_dir;
