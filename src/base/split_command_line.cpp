@@ -55,7 +55,8 @@ std::vector<std::string> split_command_line(std::u16string_view line) {
   utf8.reserve(line.size());
   for (std::size_t i = 0; i < line.size(); ++i) {
     char32_t ch = line[i];
-    if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < line.size() && line[i + 1] >= 0xDC00 && line[i + 1] <= 0xDFFF) {
+    if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < line.size() && line[i + 1] >= 0xDC00 &&
+        line[i + 1] <= 0xDFFF) {
       ch = 0x10000 + ((ch - 0xD800) << 10) + (line[++i] - 0xDC00);
     } else if (ch >= 0xD800 && ch <= 0xDFFF) {
       ch = 0xFFFD;

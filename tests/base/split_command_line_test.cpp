@@ -47,7 +47,9 @@ const SplitCase kSplits[] = {
 };
 
 TEST(SplitCommandLine, FollowsTheFourRules) {
-  for (const auto& c : kSplits) EXPECT_EQ(split_command_line(std::string_view(c.line)), c.parameters) << c.line;
+  for (const auto& c : kSplits) {
+    EXPECT_EQ(split_command_line(std::string_view(c.line)), c.parameters) << c.line;
+  }
 }
 
 TEST(SplitCommandLine, ANulInsideTheLineEndsIt) {
@@ -60,7 +62,7 @@ TEST(SplitCommandLine, TheWideLineGivesUtf8Parameters) {
             (std::vector<std::string>{"Maße x.txt", "\xD1\x82\xF0\x9F\x98\x80.txt"}));
   // An unpaired surrogate cannot be UTF-8.
   const char16_t lone[] = {u'z', u' ', 0xD800, u'a', 0};
-  EXPECT_EQ(split_command_line(std::u16string_view(lone)), std::vector<std::string>{"\xEF\xBF\xBD" "a"});
+  EXPECT_EQ(split_command_line(std::u16string_view(lone)), std::vector<std::string>{"\uFFFDa"});
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ TEST(ProgramFile, IsAWindowProgram) {
   const HMODULE image = ::LoadLibraryExW(program(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(image, nullptr);
   // A data-file mapping is flagged in the handle's low bits.
-  const auto* base = reinterpret_cast<const unsigned char*>(reinterpret_cast<ULONG_PTR>(image) & ~ULONG_PTR{3});
+  const auto* base =
+      reinterpret_cast<const unsigned char*>(reinterpret_cast<ULONG_PTR>(image) & ~ULONG_PTR{3});
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
   EXPECT_EQ(nt->OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
@@ -44,7 +45,8 @@ TEST(ProgramFile, AsksForTheVisualStyleCommonControlsAndTheInvokersRights) {
   const auto* text = static_cast<const char*>(::LockResource(::LoadResource(image, resource)));
   const std::string manifest(text, ::SizeofResource(image, resource));
   ::FreeLibrary(image);
-  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+  EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+            std::string::npos);
   EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
 }
 

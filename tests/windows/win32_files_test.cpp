@@ -21,7 +21,8 @@ class TempFolder {
     wchar_t base[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, base);
     for (unsigned n = ::GetTickCount();; ++n) {
-      path_ = to_utf8(base) + "zirkona-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(n);
+      path_ =
+          to_utf8(base) + "zirkona-test-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(n);
       if (::CreateDirectoryW(to_wide(path_).c_str(), nullptr) != 0) break;
     }
   }
@@ -63,7 +64,8 @@ class Handle {
 };
 
 void put(const std::string& name, std::string_view bytes) {
-  const HANDLE file = ::CreateFileW(to_wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const HANDLE file =
+      ::CreateFileW(to_wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   DWORD written = 0;
   ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   ::CloseHandle(file);
@@ -99,9 +101,9 @@ TEST(Win32Input, ReadsAFileThatOthersOnlyReadButNotOneHeldOpenForWriting) {
   }
   const Handle writer(folder / "in.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
   ASSERT_TRUE(writer.valid());
-  EXPECT_EQ(failure_of([&] { get(folder / "in.txt"); }),
-            "Datei " + (folder / "in.txt") + " kann nicht geöffnet werden. " +
-                system_error_text(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(failure_of([&] { get(folder / "in.txt"); }), "Datei " + (folder / "in.txt") +
+                                                             " kann nicht geöffnet werden. " +
+                                                             system_error_text(ERROR_SHARING_VIOLATION));
 }
 
 TEST(Win32Input, AMissingFileOrAFolderCannotBeOpened) {

@@ -15,7 +15,7 @@ TEST(Win32Title, IsTheFileNameUpToItsFirstFullStopWithTheRestInLowerCase) {
       {L"C:\\Tools\\POINTS.V2.EXE", "Points"},
       {L"Z:\\build\\zirkona.exe", "zirkona"},
       {L"C:\\Dir.With.Dots\\ZIRKONA", "Zirkona"},
-      {L"C:\\\u00C4RGER.EXE", "\u00C4rger"},   // letters beyond ASCII are lowered too
+      {L"C:\\\u00C4RGER.EXE", "\u00C4rger"},  // letters beyond ASCII are lowered too
       {L"C:\\Z\u00C4HLER.exe", "Z\u00E4hler"},
   };
   for (const auto& c : cases) EXPECT_EQ(application_title_of(c.path), c.title) << to_utf8(c.path);

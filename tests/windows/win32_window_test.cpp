@@ -87,7 +87,8 @@ TEST(MainWindow, OnlyTheFirstActivationStartsTheRun) {
     // From none of the program's windows, from its own application window, and a real round trip
     // through another window of its own.
     ::SendMessageW(window, WM_ACTIVATE, WA_ACTIVE, 0);
-    ::SendMessageW(window, WM_ACTIVATE, WA_CLICKACTIVE, reinterpret_cast<LPARAM>(platform.application_window()));
+    ::SendMessageW(window, WM_ACTIVATE, WA_CLICKACTIVE,
+                   reinterpret_cast<LPARAM>(platform.application_window()));
     const HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr,
                                          nullptr, nullptr, nullptr);
     ::SetActiveWindow(other);
@@ -143,7 +144,8 @@ BOOL CALLBACK read_box_child(HWND child, LPARAM) {
 BOOL CALLBACK find_box(HWND window, LPARAM) {
   DWORD process = 0;
   ::GetWindowThreadProcessId(window, &process);
-  if (process != ::GetCurrentProcessId() || class_of(window) != L"#32770" || !::IsWindowVisible(window)) return TRUE;
+  if (process != ::GetCurrentProcessId() || class_of(window) != L"#32770" || !::IsWindowVisible(window))
+    return TRUE;
   g_box->owner = ::GetWindow(window, GW_OWNER);
   g_box->caption = text_of(window);
   ::EnumChildWindows(window, &read_box_child, 0);

@@ -18,7 +18,16 @@ constexpr const char* kWrongParameters =
     "zirkona: Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.\n";
 constexpr const char* kClosedIdleWindow = "winrun: closed the window Zirkona left open\n";
 
+constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";
+
 std::string windows_build() { return ZIRKONA_WINDOWS_BUILD; }
+
+// ASCII text as UTF-16 little-endian bytes after their byte-order mark.
+std::string utf16le_with_mark(std::string_view ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (const char c : ascii) bytes += std::string{c, '\0'};
+  return bytes;
+}
 
 // winrun OPTIONS... zirkona.exe ARGS... under Wine, in `cwd`.
 ProcessResult run_windows(const std::vector<std::string>& winrun_args, const std::vector<std::string>& args,
@@ -65,13 +74,13 @@ TEST(WineRun, AgreesWithTheLinuxProgram) {
       {"the line cap", many_lines},
       {"decimal commas", "1,5 2,5\n-3,25\t4\n0 0\n"},
       {"an empty file", ""},
-      {"a NUL", std::string("0 0\n2 0\n\0" "1 2\n", 13)},
-      {"UTF-16 with its mark", std::string("\xFF\xFE" "1\0 \0" "2\0\n\0" "5\0 \0" "7\0\n\0" "9\0 \0" "1\0", 24)},
+      {"a NUL", std::string("0 0\n2 0\n") + '\0' + "1 2\n"},
+      {"UTF-16 with its mark", utf16le_with_mark("1 2\n5 7\n9 1")},
       {"an overflow", "1 2\n" + std::string(400, '9') + " 1\n"},
       {"a right triangle", "0 0\n4 0\n0 3\n"},
       {"an exponent", "1e0 0\n"},
       {"six points", "0 0\n10 0\n5 8\n3 3\n7 1\n5 -2\n"},
-      {"beyond ASCII", "\xEF\xBB\xBF" "1 2\n3 \xC3\xA4\n"},
+      {"beyond ASCII", std::string(kUtf8Mark) + "1 2\n3 \xC3\xA4\n"},
       // The search in extended precision: an invalid operation, restarts that repeat, and
       // restarts that repeat while the circle misses a point.
       {"an invalid operation in the search",
@@ -123,11 +132,11 @@ TEST(WineRun, TheCommandLineIsSplitByTheProgramsRules) {
       {"in.txt out.txt", "out.txt"},
       {"\t in.txt \t out.txt  ", "out.txt"},
       {"\"my points.txt\" \"my result.txt\"", "my result.txt"},
-      {"in.txt my\" res\"ult.txt", "my result.txt"},         // quoted stretches join
-      {"\"\" in.txt \"\" out.txt", "out.txt"},                // a lone pair is skipped
-      {"in.txt \"out file", "out file"},                     // an unclosed quote takes the rest
-      {"in.txt out.txt \"", "out.txt"},                      // a lone quote is an empty parameter
-      {"in.txt sub\\\"a b\".txt", "sub/a b.txt"},            // a backslash escapes nothing
+      {"in.txt my\" res\"ult.txt", "my result.txt"},  // quoted stretches join
+      {"\"\" in.txt \"\" out.txt", "out.txt"},        // a lone pair is skipped
+      {"in.txt \"out file", "out file"},              // an unclosed quote takes the rest
+      {"in.txt out.txt \"", "out.txt"},               // a lone quote is an empty parameter
+      {"in.txt sub\\\"a b\".txt", "sub/a b.txt"},     // a backslash escapes nothing
       {"in.txt out.txt third", nullptr},
       {"\"in.txt out.txt\"", nullptr},
   };
@@ -183,7 +192,8 @@ TEST(WineRun, TheTitleComesFromTheProgramFileName) {
   const std::string wine = find_program("wine");
   const auto result = run_process(wine, {windows_build() + "/winrun.exe", "POINTS.V2.EXE"}, dir.path());
   EXPECT_EQ(result.exit_status, 2);
-  EXPECT_EQ(result.err, "Points: Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.\n");
+  EXPECT_EQ(result.err,
+            "Points: Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.\n");
 }
 
 // The regional settings and the code page come from the user's locale, which Wine takes from LANG.
@@ -194,7 +204,8 @@ class WineLocale : public ::testing::Test {
     const std::string localedef = find_program("localedef");
     if (localedef.empty()) return {};
     const std::string language = locale.substr(0, locale.find('.'));
-    const auto made = run_process(localedef, {"-i", language, "-f", "UTF-8", (dir_ / locale).string()}, dir_.path());
+    const auto made =
+        run_process(localedef, {"-i", language, "-f", "UTF-8", (dir_ / locale).string()}, dir_.path());
     if (made.exit_status != 0) return {};
     return {"LOCPATH=" + dir_.path().string(), "LANG=" + locale, "LC_ALL=" + locale};
   }
@@ -210,7 +221,8 @@ TEST_F(WineLocale, AGermanUserGetsFullStopsInTheResultAndGermanSystemTexts) {
   EXPECT_EQ(read_file(dir_ / "out.txt"), kTriangleFile);
   // The German locale is in effect: the system's own texts are German.
   const auto missing = run_windows({}, {"missing.txt", "out.txt"}, dir_.path(), env);
-  EXPECT_NE(missing.err.find("kann nicht geöffnet werden. Datei nicht gefunden.\n"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("kann nicht geöffnet werden. Datei nicht gefunden.\n"), std::string::npos)
+      << missing.err;
 }
 
 TEST_F(WineLocale, ACyrillicCodePageReadsAnsiBytesAsWindows1251) {
@@ -221,9 +233,9 @@ TEST_F(WineLocale, ACyrillicCodePageReadsAnsiBytesAsWindows1251) {
     std::string input;
     const char* shown;
   } cases[] = {
-      {"ANSI byte C6", "1 2\n3 \xC6\n", "\xD0\x96"},                        // Zhe, not AE
-      {"UTF-8 Zhe", "\xEF\xBB\xBF" "1 2\n3 \xD0\x96\n", "\xD0\x96"},        // in the code page
-      {"UTF-8 AE", "\xEF\xBB\xBF" "1 2\n3 \xC3\x86\n", "?"},                // not in it
+      {"ANSI byte C6", "1 2\n3 \xC6\n", "\xD0\x96"},                            // Zhe, not AE
+      {"UTF-8 Zhe", std::string(kUtf8Mark) + "1 2\n3 \xD0\x96\n", "\xD0\x96"},  // in the code page
+      {"UTF-8 AE", std::string(kUtf8Mark) + "1 2\n3 \xC3\x86\n", "?"},          // not in it
   };
   for (const auto& c : cases) {
     write_file(dir_ / "in.txt", c.input);

@@ -40,7 +40,8 @@ void write_error(std::string_view text) {
   const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   while (!text.empty()) {
     DWORD written = 0;
-    if (::WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) == 0 || written == 0) {
+    if (::WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) == 0 ||
+        written == 0) {
       return;
     }
     text.remove_prefix(written);
@@ -60,8 +61,8 @@ std::wstring text_of(HWND window) {
   if (::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length) == 0) return {};
   std::wstring text(length + 1, L'\0');
   DWORD_PTR copied = 0;
-  ::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                        2000, &copied);
+  ::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                        SMTO_ABORTIFHUNG, 2000, &copied);
   text.resize(copied);
   return text;
 }
@@ -134,8 +135,9 @@ void report(const Box& box) {
 }
 
 int usage() {
-  write_error("usage: winrun [-v] [--timeout SECONDS] [--hold FILE] PROGRAM ARG...\n"
-              "       winrun [-v] [--timeout SECONDS] [--hold FILE] --command-line TEXT PROGRAM\n");
+  write_error(
+      "usage: winrun [-v] [--timeout SECONDS] [--hold FILE] PROGRAM ARG...\n"
+      "       winrun [-v] [--timeout SECONDS] [--hold FILE] --command-line TEXT PROGRAM\n");
   return kFailed;
 }
 

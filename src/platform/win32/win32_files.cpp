@@ -76,7 +76,8 @@ class BesideFile final : public NewFile {
     const BOOL closed = ::CloseHandle(file_);
     file_ = INVALID_HANDLE_VALUE;
     if (closed == 0) fail_create(name_, ::GetLastError());
-    if (::MoveFileExW(path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+    if (::MoveFileExW(path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+        0) {
       renamed_ = true;
       return true;
     }
@@ -146,8 +147,8 @@ class Target final : public ResultTarget {
 std::unique_ptr<ByteSource> Win32FileSystem::open_input(const std::string& name) {
   // Others may read the file meanwhile, not write it: a file that another program holds open
   // for writing cannot be opened.
-  const HANDLE file = ::CreateFileW(to_wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE file = ::CreateFileW(to_wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     throw PlatformError(file_open_message(full_path(name), system_error_text(error)));
@@ -157,7 +158,8 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_input(const std::string& name)
 
 std::unique_ptr<ResultTarget> Win32FileSystem::find_target(const std::string& name) {
   // Devices (NUL, CON, COM1, \\.\...) have a full path in the device namespace.
-  if (full_path(name).rfind("\\\\.\\", 0) == 0) return std::make_unique<Target>(name, ResultTarget::Kind::Stream);
+  if (full_path(name).rfind("\\\\.\\", 0) == 0)
+    return std::make_unique<Target>(name, ResultTarget::Kind::Stream);
   const DWORD attributes = ::GetFileAttributesW(to_wide(name).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
@@ -167,7 +169,8 @@ std::unique_ptr<ResultTarget> Win32FileSystem::find_target(const std::string& na
     }
     fail_create(name, error);
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::make_unique<Target>(name, ResultTarget::Kind::Folder);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return std::make_unique<Target>(name, ResultTarget::Kind::Folder);
   return std::make_unique<Target>(name, ResultTarget::Kind::File);
 }
 

@@ -109,8 +109,8 @@ void Win32Platform::run_main_window(const std::function<void()>& first_activatio
   const int height = frame.bottom - frame.top;
   const int x = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  main_window_ = ::CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, kMainWindowStyle, x, y, width, height,
-                                   application_window_, nullptr, instance, this);
+  main_window_ = ::CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, kMainWindowStyle, x, y, width,
+                                   height, application_window_, nullptr, instance, this);
 
   // 3. Showing it activates it, and the first activation is the run.
   ::ShowWindow(application_window_, SW_SHOWNOACTIVATE);
@@ -142,7 +142,8 @@ void Win32Platform::box(std::string_view text, UINT icon) {
   ::MessageBoxW(main_window_, to_wide(text).c_str(), to_wide(title_).c_str(), MB_OK | icon);
 }
 
-LRESULT CALLBACK Win32Platform::application_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Win32Platform::application_procedure(HWND window, UINT message, WPARAM wparam,
+                                                      LPARAM lparam) {
   Win32Platform* self = platform_of(window, message, lparam);
   // Closing the taskbar entry closes the main window, which ends the program.
   if (message == WM_CLOSE && self != nullptr) {
@@ -165,12 +166,14 @@ LRESULT Win32Platform::on_main_message(HWND window, UINT message, WPARAM wparam,
       on_activate(wparam, lparam);
       return result;
     }
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
     case WM_DESTROY:
       main_window_ = nullptr;
       ::PostQuitMessage(0);
       return 0;
-    default: return ::DefWindowProcW(window, message, wparam, lparam);
+    default:
+      return ::DefWindowProcW(window, message, wparam, lparam);
   }
 }
 
@@ -179,7 +182,8 @@ void Win32Platform::on_activate(WPARAM wparam, LPARAM lparam) {
   // windows: a box that closes hands it back and must not start anything. And the run happens
   // once, whatever comes later.
   if (LOWORD(wparam) == WA_INACTIVE || activated_) return;
-  if (is_own_window(reinterpret_cast<HWND>(lparam)) && reinterpret_cast<HWND>(lparam) != application_window_) {
+  if (is_own_window(reinterpret_cast<HWND>(lparam)) &&
+      reinterpret_cast<HWND>(lparam) != application_window_) {
     return;
   }
   activated_ = true;

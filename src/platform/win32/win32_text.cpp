@@ -30,9 +30,8 @@ std::string to_utf8(std::wstring_view wide) {
 
 std::string system_error_text(unsigned long error) {
   std::array<wchar_t, 1024> buffer{};
-  const DWORD length =
-      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                       buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
+  const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        error, 0, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
   std::wstring text(buffer.data(), length);
   // The system's texts end in a full stop and a line end.
   while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
@@ -45,7 +44,8 @@ std::string full_path(std::string_view name) {
   if (wide.empty()) return std::string(name);
   std::vector<wchar_t> buffer(MAX_PATH + 1);
   for (;;) {
-    const DWORD length = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    const DWORD length =
+        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
     if (length == 0) return std::string(name);
     if (length < buffer.size()) return to_utf8(std::wstring_view(buffer.data(), length));
     buffer.resize(length + 1);
