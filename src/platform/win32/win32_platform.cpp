@@ -111,6 +111,16 @@ void Win32Platform::run_main_window(const std::function<void()>& first_activatio
   const int y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   main_window_ = ::CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, kMainWindowStyle, x, y, width,
                                    height, application_window_, nullptr, instance, this);
+  if (main_window_ == nullptr) {
+    // No window can be made here (Wine without a display): the run happens without one rather
+    // than never, as it would in a loop that no activation reaches. Its boxes cannot show.
+    if (application_window_ != nullptr) ::DestroyWindow(application_window_);
+    application_window_ = nullptr;
+    activated_ = true;
+    first_activation();
+    first_activation_ = nullptr;
+    return;
+  }
 
   // 3. Showing it activates it, and the first activation is the run.
   ::ShowWindow(application_window_, SW_SHOWNOACTIVATE);
