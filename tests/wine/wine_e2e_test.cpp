@@ -60,6 +60,15 @@ TEST(WineRun, TheTypicalFileGivesTheTenLinesByteForByte) {
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in.txt", "out.txt"}));
 }
 
+// Without a display Wine makes no windows: the run still happens, with no box to show.
+TEST(WineRun, WithoutADisplayTheRunStillHappens) {
+  TempDir dir;
+  write_file(dir / "in.txt", "0 0\n2 0\n1 2\n");
+  const auto result = run_windows({"--timeout", "20"}, {"in.txt", "out.txt"}, dir.path(), {"DISPLAY="});
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(read_file(dir / "out.txt"), kTriangleFile);
+}
+
 // The Windows and the Linux program on the same inputs: the same result file (or none), the same
 // boxes and the same exit code.
 TEST(WineRun, AgreesWithTheLinuxProgram) {
