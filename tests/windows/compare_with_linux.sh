@@ -32,7 +32,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zirkona-compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # 1. The inputs: point sets of every size up to the line cap and beyond, written with points or
-#    commas, tabs or runs of spaces, CR LF or LF, blank lines, duplicates and lines on one line
+#    commas, tabs or runs of spaces, CR LF or LF, blank lines, duplicates, points on one line
 #    through the origin, large and tiny coordinates, and now and then a line the parser rejects.
 awk -v count="$count" -v seed="$seed" -v work="$work" '
 function coordinate(   scale, value, text) {

@@ -60,11 +60,14 @@ TEST(WineRun, TheTypicalFileGivesTheTenLinesByteForByte) {
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"in.txt", "out.txt"}));
 }
 
-// Without a display Wine makes no windows: the run still happens, with no box to show.
+// Without a display Wine makes no windows: the run still happens, with no box to show. In a prefix
+// of its own: the first program of a prefix sets up the display for all that follow.
 TEST(WineRun, WithoutADisplayTheRunStillHappens) {
   TempDir dir;
   write_file(dir / "in.txt", "0 0\n2 0\n1 2\n");
-  const auto result = run_windows({"--timeout", "20"}, {"in.txt", "out.txt"}, dir.path(), {"DISPLAY="});
+  const std::vector<std::string> env = {"DISPLAY=", "WINEPREFIX=" + (dir / "prefix").string()};
+  const auto result = run_windows({"--timeout", "60"}, {"in.txt", "out.txt"}, dir.path(), env);
+  run_process(find_program("wineserver"), {"-k"}, dir.path(), env);
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(read_file(dir / "out.txt"), kTriangleFile);
 }
