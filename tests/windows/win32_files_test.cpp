@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/floating.h"
+#include "base/text_rules.h"
 #include "platform/replace_file.h"
 #include "platform/win32/win32_text.h"
 
@@ -159,6 +160,25 @@ TEST(Win32ResultFile, AFailureLeavesTheOldFileAndNoNewOne) {
         << c.name;
   }
   EXPECT_EQ(folder.names(), (std::set<std::string>{"folder", "held.txt"}));
+}
+
+TEST(Win32ResultFile, TheInputFileIsNotReplacedUnderAnyOfItsNames) {
+  TempFolder folder;
+  Win32FileSystem files;
+  ::CreateDirectoryW(to_wide(folder / "sub").c_str(), nullptr);
+  put(folder / "points.txt", "0 0\r\n");
+  const auto input = files.open_input(folder / "points.txt")->identity();
+  ASSERT_TRUE(input.has_value());
+  for (const std::string& name : {folder / "points.txt", folder / "sub\\..\\POINTS.TXT"}) {
+    EXPECT_EQ(failure_of([&] { replace_file(files, name, "new\r\n", input); }),
+              "Datei " + full_path(name) + " kann nicht erstellt werden. " + kInputFileReason)
+        << name;
+  }
+  EXPECT_EQ(get(folder / "points.txt"), "0 0\r\n");
+  // Another file is replaced as usual.
+  put(folder / "other.txt", "old\r\n");
+  replace_file(files, folder / "other.txt", "new\r\n", input);
+  EXPECT_EQ(get(folder / "other.txt"), "new\r\n");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -28,9 +31,18 @@ DWORD write_all(HANDLE file, std::string_view bytes) {
   return 0;
 }
 
+// The file behind an open handle: its volume's serial number and its index on that volume.
+std::optional<FileIdentity> identity_of(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileInformationByHandle(file, &info) == 0) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
 class FileSource final : public ByteSource {
  public:
-  FileSource(HANDLE file, std::string full_path) : file_(file), full_path_(std::move(full_path)) {}
+  FileSource(HANDLE file, std::string full_path)
+      : file_(file), full_path_(std::move(full_path)), identity_(identity_of(file)) {}
   ~FileSource() override { ::CloseHandle(file_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -46,9 +58,12 @@ class FileSource final : public ByteSource {
     return got;
   }
 
+  std::optional<FileIdentity> identity() const override { return identity_; }
+
  private:
   HANDLE file_;
   std::string full_path_;
+  std::optional<FileIdentity> identity_;
 };
 
 // The new file: named "~zk" and eight hex digits in the target's folder, short so that it fits
@@ -59,7 +74,7 @@ class BesideFile final : public NewFile {
       : name_(std::move(name)), target_(std::move(target)), path_(std::move(path)), file_(file) {}
   ~BesideFile() override {
     if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
-    if (!renamed_) ::DeleteFileW(path_.c_str());
+    if (!moved_) ::DeleteFileW(path_.c_str());
   }
   BesideFile(const BesideFile&) = delete;
   BesideFile& operator=(const BesideFile&) = delete;
@@ -72,37 +87,92 @@ class BesideFile final : public NewFile {
     if (::FlushFileBuffers(file_) == 0) fail_create(name_, ::GetLastError());
   }
 
+  bool link_as_target() override {
+    close();
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when a file has taken the name meanwhile.
+    if (::MoveFileExW(path_.c_str(), target_.c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+      moved_ = true;
+      return true;
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+    fail_create(name_, error);
+  }
+
   bool rename_over() override {
-    const BOOL closed = ::CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
-    if (closed == 0) fail_create(name_, ::GetLastError());
+    close();
     if (::MoveFileExW(path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
         0) {
-      renamed_ = true;
+      moved_ = true;
       return true;
     }
     const DWORD error = ::GetLastError();
     ::DeleteFileW(path_.c_str());
-    renamed_ = true;  // gone either way
+    moved_ = true;  // gone either way
     // A target that another program holds open may still take the bytes through its own name
     // (if that program lets others write); the write in place then says why not.
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) return false;
     fail_create(name_, error);
   }
 
+  // MOVEFILE_WRITE_THROUGH returns only once the move is on the disk: nothing is left to flush.
+  void flush_folder() override {}
+
  private:
+  // Windows moves a file by its name only once no handle without FILE_SHARE_DELETE is open.
+  void close() {
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    const BOOL closed = ::CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    if (closed == 0) fail_create(name_, ::GetLastError());
+  }
+
   std::string name_;
   std::wstring target_;
   std::wstring path_;
   HANDLE file_;
-  bool renamed_ = false;
+  bool moved_ = false;
+};
+
+// The target written through its own name; a stream is neither cut nor flushed.
+class InPlace final : public InPlaceFile {
+ public:
+  InPlace(std::string name, HANDLE file, bool stream)
+      : name_(std::move(name)), file_(file), stream_(stream) {}
+  ~InPlace() override { ::CloseHandle(file_); }
+  InPlace(const InPlace&) = delete;
+  InPlace& operator=(const InPlace&) = delete;
+
+  void write(std::string_view bytes) override {
+    if (const DWORD error = write_all(file_, bytes); error != 0) fail_create(name_, error);
+  }
+
+  void cut(std::uint64_t length) override {
+    if (stream_) return;
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(length);
+    if (::SetFilePointerEx(file_, end, nullptr, FILE_BEGIN) == 0 || ::SetEndOfFile(file_) == 0) {
+      fail_create(name_, ::GetLastError());
+    }
+  }
+
+  void flush() override {
+    if (!stream_ && ::FlushFileBuffers(file_) == 0) fail_create(name_, ::GetLastError());
+  }
+
+ private:
+  std::string name_;
+  HANDLE file_;
+  bool stream_;
 };
 
 class Target final : public ResultTarget {
  public:
-  Target(std::string name, Kind kind) : name_(std::move(name)), wide_(to_wide(name_)), kind_(kind) {}
+  Target(std::string name, Kind kind, std::optional<FileIdentity> identity = std::nullopt)
+      : name_(std::move(name)), wide_(to_wide(name_)), kind_(kind), identity_(identity) {}
 
   Kind kind() const override { return kind_; }
+  std::optional<FileIdentity> identity() const override { return identity_; }
 
   std::unique_ptr<NewFile> create_beside() override {
     const std::wstring full = to_wide(full_path(name_));
@@ -125,22 +195,32 @@ class Target final : public ResultTarget {
     fail_create(name_, ERROR_FILE_EXISTS);
   }
 
-  void write_in_place(std::string_view bytes) override {
-    const DWORD disposition = kind_ == Kind::Stream ? OPEN_EXISTING : TRUNCATE_EXISTING;
-    const HANDLE file = ::CreateFileW(wide_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
+  std::unique_ptr<InPlaceFile> open_in_place() override {
+    // Opened without cutting: a failure here or at the first write leaves the old contents.
+    const HANDLE file = ::CreateFileW(wide_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) fail_create(name_, ::GetLastError());
-    const DWORD write_error = write_all(file, bytes);
-    const BOOL closed = ::CloseHandle(file);
-    if (write_error != 0) fail_create(name_, write_error);
-    if (closed == 0) fail_create(name_, ::GetLastError());
+    return std::make_unique<InPlace>(name_, file, kind_ == Kind::Stream);
   }
 
  private:
   std::string name_;
   std::wstring wide_;
   Kind kind_;
+  std::optional<FileIdentity> identity_;
 };
+
+// Which file `name` is, so that the input is never replaced: opened for no access at all, which
+// no other program's sharing rules refuse.
+std::optional<FileIdentity> identity_of(const std::string& name) {
+  const HANDLE file =
+      ::CreateFileW(to_wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  const std::optional<FileIdentity> identity = identity_of(file);
+  ::CloseHandle(file);
+  return identity;
+}
 
 }  // namespace
 
@@ -157,26 +237,33 @@ std::unique_ptr<ByteSource> Win32FileSystem::open_input(const std::string& name)
 }
 
 std::unique_ptr<ResultTarget> Win32FileSystem::find_target(const std::string& name) {
+  using Kind = ResultTarget::Kind;
   // Devices (NUL, CON, COM1, \\.\...) have a full path in the device namespace.
-  if (full_path(name).rfind("\\\\.\\", 0) == 0)
-    return std::make_unique<Target>(name, ResultTarget::Kind::Stream);
+  if (full_path(name).rfind("\\\\.\\", 0) == 0) return std::make_unique<Target>(name, Kind::Stream);
   const DWORD attributes = ::GetFileAttributesW(to_wide(name).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
     // A missing folder on the way is told by the create that follows.
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      return std::make_unique<Target>(name, ResultTarget::Kind::Missing);
+      return std::make_unique<Target>(name, Kind::Missing);
     }
     fail_create(name, error);
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    return std::make_unique<Target>(name, ResultTarget::Kind::Folder);
-  return std::make_unique<Target>(name, ResultTarget::Kind::File);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return std::make_unique<Target>(name, Kind::Folder);
+  return std::make_unique<Target>(name, Kind::File, identity_of(name));
 }
 
 std::string Win32FileSystem::refusal(const std::string& name, ResultRefusal why) const {
-  const DWORD error = why == ResultRefusal::NameTooLong ? ERROR_FILENAME_EXCED_RANGE : ERROR_ACCESS_DENIED;
-  return file_create_message(full_path(name), system_error_text(error));
+  switch (why) {
+    case ResultRefusal::NameTooLong:
+      return file_create_message(full_path(name), system_error_text(ERROR_FILENAME_EXCED_RANGE));
+    case ResultRefusal::InputFile:
+      return file_create_message(full_path(name), kInputFileReason);
+    case ResultRefusal::Folder:
+    case ResultRefusal::System:
+      break;  // Windows has no kernel interface files to refuse
+  }
+  return file_create_message(full_path(name), system_error_text(ERROR_ACCESS_DENIED));
 }
 
 }  // namespace zirkona::win32

@@ -66,6 +66,13 @@ Win32Platform* platform_of(HWND window, UINT message, LPARAM lparam) {
   return reinterpret_cast<Win32Platform*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+}  // namespace
+
+// The main window while one is shown, for the box of a failure that has no platform to go through.
+HWND current_main_window = nullptr;
+
+namespace {
+
 // Whether `window` is one of this program's own windows (a box, the application window).
 bool is_own_window(HWND window) {
   DWORD process = 0;
@@ -111,6 +118,7 @@ void Win32Platform::run_main_window(const std::function<void()>& first_activatio
   const int y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   main_window_ = ::CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, kMainWindowStyle, x, y, width,
                                    height, application_window_, nullptr, instance, this);
+  current_main_window = main_window_;
   if (main_window_ == nullptr) {
     // No window can be made here (Wine without a display): the run happens without one rather
     // than never, as it would in a loop that no activation reaches. Its boxes cannot show.
@@ -180,6 +188,7 @@ LRESULT Win32Platform::on_main_message(HWND window, UINT message, WPARAM wparam,
       return reinterpret_cast<LRESULT>(font_);
     case WM_DESTROY:
       main_window_ = nullptr;
+      current_main_window = nullptr;
       ::PostQuitMessage(0);
       return 0;
     default:
@@ -208,6 +217,22 @@ void Win32Platform::on_activate(WPARAM wparam, LPARAM lparam) {
 }  // namespace zirkona::win32
 
 namespace zirkona {
+
+void show_out_of_memory(const char* /*program_path*/) noexcept {
+  // Nothing here allocates: the title is cut out of the program file's name in place.
+  static wchar_t path[MAX_PATH + 1];
+  const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  path[length] = L'\0';
+  wchar_t* title = path;
+  for (wchar_t* at = path; *at != L'\0'; ++at) {
+    if (*at == L'\\' || *at == L'/') title = at + 1;
+  }
+  for (wchar_t* at = title; *at != L'\0'; ++at) {
+    if (*at == L'.') *at = L'\0';
+  }
+  if (title[0] != L'\0' && title[1] != L'\0') ::CharLowerBuffW(title + 1, ::lstrlenW(title + 1));
+  ::MessageBoxW(win32::current_main_window, L"Zu wenig Arbeitsspeicher.", title, MB_OK | MB_ICONERROR);
+}
 
 std::unique_ptr<Platform> make_platform(int /*argc*/, char** /*argv*/) {
   // The system's own command line, not the C runtime's split of it: the rules differ.

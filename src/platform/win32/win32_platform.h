@@ -22,6 +22,9 @@ inline constexpr const wchar_t* kMainWindowCaption = L"Zirkona";
 inline constexpr int kFontHeight = -11;
 inline constexpr const wchar_t* kFontFace = L"Arial";
 
+// The main window while one is shown (nullptr otherwise).
+extern HWND current_main_window;
+
 class Win32Platform final : public Platform {
  public:
   // Reads the program file's name, the command line, the regional settings and the code page.
