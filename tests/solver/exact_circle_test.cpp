@@ -118,7 +118,7 @@ TEST(ExactCircle, IsTheSmallestForRandomSetsAtEveryScale) {
   std::mt19937_64 random(20261222);
   for (const double scale : {1.0, 1e-100, 1e12, 1e150}) {
     for (int round = 0; round < 5; ++round) {
-      SCOPED_TRACE("scale " + std::to_string(scale) + ", round " + std::to_string(round));
+      SCOPED_TRACE(::testing::Message() << "scale " << scale << ", round " << round);
       std::uniform_real_distribution<double> coordinate(-scale, scale);
       std::vector<TRealPoint> points;
       for (int k = 0; k < 40; ++k) points.push_back({coordinate(random), coordinate(random)});

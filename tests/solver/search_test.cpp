@@ -318,7 +318,7 @@ TEST(Drawshape, SixPointsTakeEachRuleInTurnAndRecordEveryTriangle) {
   };
   ASSERT_EQ(recorder.steps.size(), std::size(kSteps));
   for (std::size_t k = 0; k < std::size(kSteps); ++k) {
-    SCOPED_TRACE("iteration " + std::to_string(k + 1));
+    SCOPED_TRACE(::testing::Message() << "iteration " << k + 1);
     const SearchStep& step = recorder.steps[k];
     const Expected& expected = kSteps[k];
     EXPECT_EQ(step.triangle.ia, expected.ia);
