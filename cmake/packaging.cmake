@@ -8,11 +8,11 @@ set(CPACK_PACKAGE_NAME zirkona)
 set(CPACK_PACKAGE_VENDOR "The Zirkona developers")
 set(CPACK_PACKAGE_CONTACT "${ZIRKONA_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "smallest circle enclosing the points of a text file")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "smallest circle enclosing the points of a text file")
   # One folder in the zip: the program, the README and the licence.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "zirkona-${PROJECT_VERSION}-win32")
@@ -31,19 +31,23 @@ else()
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_DEBIAN_CONSOLE_PACKAGE_NAME zirkona)
-  # CPack puts the summary first and indents the lines that follow.
+  # The first line of each description is the package's summary; CPack indents the lines after it.
   set(CPACK_DEBIAN_CONSOLE_DESCRIPTION
-      "Zirkona reads a text file of points (one x y pair a line) and writes a\n\
+      "smallest circle enclosing the points of a text file\n\
+Zirkona reads a text file of points (one x y pair a line) and writes a\n\
 ten-line result file: the centre and radius of the smallest enclosing\n\
 circle, the number of points and the three points of the last circle built\n\
 through three points. It is a batch tool: zirkona IN OUT, one run, no\n\
 questions asked. zirkona-plot draws the points and the circle as SVG.")
   set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME zirkona-window)
   set(CPACK_DEBIAN_WINDOW_PACKAGE_SECTION science)
+  # Its man page is the console package's.
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "zirkona (= ${PROJECT_VERSION})")
   # Its font, Arial, is Liberation Sans where Arial itself is not installed.
   set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS fonts-liberation)
   set(CPACK_DEBIAN_WINDOW_DESCRIPTION
-      "zirkona.window does what zirkona does, with a window while it runs and\n\
+      "smallest circle enclosing the points of a text file, in a desktop window\n\
+zirkona.window does what zirkona does, with a window while it runs and\n\
 message boxes for what it reports, for users who start it from a file\n\
 manager, a launcher or another desktop program.")
 

@@ -21,9 +21,11 @@ for deb in "${debs[@]}"; do
   lintian --allow-root --fail-on error "$deb" > /dev/null
 done
 
-deb=$(ls "$build"/zirkona_*.deb)
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
-files=$(dpkg -L zirkona | while read -r path; do [[ -d $path ]] || echo "$path"; done)
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]}" > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
+names=()
+for deb in "${debs[@]}"; do names+=("$(dpkg-deb -f "$deb" Package)"); done
+files=$(dpkg -L "${names[@]}" | while read -r path; do [[ -d $path ]] || echo "$path"; done)
+for name in "${names[@]}"; do echo "installed $name: $(dpkg -L "$name" | grep /bin/ | tr '\n' ' ')"; done
 for example in "$root"/examples/*.txt; do
   /usr/bin/zirkona "$example" "$work/installed.txt" 2> "$work/installed.err" || true
   "$build/zirkona" "$example" "$work/built.txt" 2> "$work/built.err" || true
@@ -35,7 +37,7 @@ if [[ -e /usr/share/man/man1/zirkona.1.gz ]]; then
   MANWIDTH=80 man zirkona 2> "$work/man.err" | head -5
   [[ ! -s $work/man.err ]] || { cat "$work/man.err"; exit 1; }
 fi
-DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq zirkona > /dev/null
+DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -qq "${names[@]}" > /dev/null
 for file in $files; do
   [[ ! -e $file ]] || { echo "left after removal: $file" >&2; exit 1; }
 done
