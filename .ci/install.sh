@@ -9,15 +9,5 @@ packages=(
   g++-aarch64-linux-gnu qemu-user  # the aarch64 build
   libcgal-dev librsvg2-bin libxml2-utils man-db groff-base lintian locales time util-linux  # peers, pictures, man page, packages, locales
 )
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" > /dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-  echo "installing: ${missing[*]}"
-  if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
-  fi
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" > /dev/null
-fi
+source "$(dirname "$0")/need.sh"
+need "${packages[@]}"

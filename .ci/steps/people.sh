@@ -9,21 +9,8 @@ build=$(realpath "${1:?usage: people.sh BUILD}")
 
 # The locale sources come with `locales`, which a minimal system lacks; the tests skip without them.
 packages=(locales groff-base man-db libxml2-utils librsvg2-bin)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" > /dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-  echo "installing: ${missing[*]}"
-  for attempt in 1 2 3 4 5 6; do
-    if apt-get update -qq > /dev/null 2>&1 &&
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" > /dev/null 2>&1; then
-      break
-    fi
-    ((attempt < 6)) || { echo "could not install ${missing[*]}" >&2; exit 1; }
-    sleep 10  # another installer may hold the lock
-  done
-fi
+source .ci/need.sh
+need "${packages[@]}"
 
 # Each check must run: a skipped test here is a failure.
 check() {

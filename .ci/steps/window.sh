@@ -10,29 +10,8 @@ cd "$(dirname "$0")/../.."
 packages=(libfltk1.3-dev fluid xvfb xdotool x11-utils fonts-liberation fontconfig)
 
 echo "== Desktop program: packages"
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" > /dev/null 2>&1 || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-  # Another job may hold the package lock for a while: wait for it rather than fail.
-  for attempt in $(seq 1 30); do
-    if "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"; then
-      break
-    fi
-    if [ "$attempt" -eq 30 ]; then
-      echo "could not install ${missing[*]}" >&2
-      exit 1
-    fi
-    [ "$attempt" -eq 1 ] && "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q || true
-    sleep 10
-  done
-else
-  echo "all installed: ${packages[*]}"
-fi
+source .ci/need.sh
+need "${packages[@]}"
 
 echo "== Desktop program: an X server of our own"
 fifo_dir=$(mktemp -d)

@@ -15,16 +15,8 @@ say() { echo "-- $1 (at $((SECONDS - started)) s)"; }
 
 # 1. What it needs: the compilers, Wine with its 32-bit half, a display, locale sources.
 packages=(g++-mingw-w64-i686-posix wine wine32:i386 xvfb locales googletest)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" > /dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-  say "installing ${missing[*]}"
-  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" > /dev/null
-fi
+source .ci/need.sh
+need "${packages[@]}"
 
 # 2. The Windows build, warnings as errors, and the Linux build of the tests that drive it.
 say "Windows build"

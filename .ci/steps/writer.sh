@@ -6,14 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 # GNU time for the memory figures; util-linux's unshare and setpriv for the mount and user cases.
-missing=()
-for package in time util-linux; do
-  dpkg -s "$package" > /dev/null 2>&1 || missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-  sudo=$([[ $(id -u) -eq 0 ]] || echo sudo)
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-fi
+source .ci/need.sh
+need time util-linux
 
 echo "== writer: build"
 cmake -S . -B build > /dev/null
