@@ -74,12 +74,14 @@ inline std::vector<TRealPoint> make_points(Shape shape, int n) {
   return points;
 }
 
-// The text of a point file of `points`, three decimals, LF line ends.
-inline std::string point_file(const std::vector<TRealPoint>& points) {
+// The text of a point file of `points`, LF line ends: three decimals, or with `exact` as many
+// digits as read back as the same doubles (a circle's points rounded to three decimals no longer
+// lie on one circle).
+inline std::string point_file(const std::vector<TRealPoint>& points, bool exact = false) {
   std::string text;
   char line[64];
   for (const TRealPoint& p : points) {
-    const int length = std::snprintf(line, sizeof line, "%.3f %.3f\n", p.x, p.y);
+    const int length = std::snprintf(line, sizeof line, exact ? "%.17g %.17g\n" : "%.3f %.3f\n", p.x, p.y);
     text.append(line, static_cast<std::size_t>(length));
   }
   return text;
