@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/drivers/plain_reader.h"
 #include "bench/point_sets.h"
 #include "input/parser.h"
 #include "input/reader.h"
@@ -56,6 +57,31 @@ void BM_CopyLines3500(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CopyLines3500);
+
+// The input step and the parser together, as a run uses them: from the bytes of the file to the
+// points. To be held against the plain from_chars reader over the same bytes below.
+void BM_ReadPoints3500(benchmark::State& state) {
+  for (auto _ : state) {
+    testing::MemorySource source(full_file(), std::size_t{0});
+    LoadedLines loaded = load_lines(source);
+    replace_commas(loaded.lines);
+    std::vector<TRealPoint> points(25);
+    std::int64_t nbrpoints = 0;
+    std::string errmsg;
+    benchmark::DoNotOptimize(parse_points(loaded.lines, points, nbrpoints, errmsg));
+    benchmark::DoNotOptimize(points.data());
+  }
+}
+BENCHMARK(BM_ReadPoints3500);
+
+void BM_PlainReader3500(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<PlainPoint> points;
+    benchmark::DoNotOptimize(read_plain_points(full_file(), points));
+    benchmark::DoNotOptimize(points.data());
+  }
+}
+BENCHMARK(BM_PlainReader3500);
 
 void BM_ResultText(benchmark::State& state) {
   ResultRecord record;

@@ -1,8 +1,10 @@
 #include "input/parser.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
-#include <optional>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 
@@ -89,31 +91,20 @@ ScannedLine scan_line(std::string_view trimmed_line) {
   return scan;
 }
 
-// The value of a number text (number characters only), or nothing when it is not a valid number:
-// an optional '-', digits, optionally '.' and digits, neither empty nor a lone '-'. The value is
-// the nearest double; one beyond the double range raises the overflow error, one too small for a
-// double becomes a subnormal or a zero of the text's sign.
-std::optional<double> coordinate_value(std::string_view text) {
-  // 1. Check the form and take the digits apart.
-  const bool negative = text.starts_with('-');
-  std::size_t position = negative ? 1 : 0;
-  const std::size_t integer_begin = position;
-  while (position < text.size() && is_digit(text[position])) ++position;
-  const std::string_view integer = text.substr(integer_begin, position - integer_begin);
-  bool has_point = false;
-  std::string_view fraction;
-  if (position < text.size() && text[position] == '.') {
-    has_point = true;
-    const std::size_t fraction_begin = ++position;
-    while (position < text.size() && is_digit(text[position])) ++position;
-    fraction = text.substr(fraction_begin, position - fraction_begin);
-  }
-  if (position != text.size() || text.empty() || text == "-") return std::nullopt;
+// 10^0 to 10^22: the powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kExactIntegerLimit = std::uint64_t{1} << 53;
+// Decimal digits that fit an unsigned 64-bit integer whatever they are.
+constexpr int kMaxGatheredDigits = 19;
 
-  // 2. from_chars reads digits with a point between digits as they stand; a text with nothing on
-  // one side of its point ("." and "-." above all) gets a 0 before it or loses the point. The
-  // sign is applied afterwards, so that "-0" and "-." give negative zero.
-  std::string_view digits = text.substr(integer_begin);
+// The value of a text that has passed the form check, by from_chars: correctly rounded, whatever its
+// length. `digits` is the text without its sign: `integer` (possibly empty), then, if `has_point`,
+// the point and `fraction`.
+double converted_by_library(std::string_view digits, std::string_view integer, bool has_point,
+                            std::string_view fraction) {
+  // from_chars reads digits with a point between digits as they stand; a text with nothing on
+  // one side of its point ("." above all) gets a 0 before it or loses the point.
   std::string normal;
   if (integer.empty() || (has_point && fraction.empty())) {
     normal = integer.empty() ? "0" : integer;
@@ -123,9 +114,8 @@ std::optional<double> coordinate_value(std::string_view text) {
     }
     digits = normal;
   }
-
-  // 3. Convert, correctly rounded. Out of range means rounded to infinity or to zero; which of
-  // the two follows from the integer part, since from_chars may leave the value untouched.
+  // Out of range means rounded to infinity or to zero; which of the two follows from the integer
+  // part, since from_chars may leave the value untouched.
   double magnitude = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude,
                                             std::chars_format::fixed);
@@ -135,7 +125,49 @@ std::optional<double> coordinate_value(std::string_view text) {
   } else {
     assert(error == std::errc() && end == digits.data() + digits.size() && "a well-formed text converts whole");
   }
-  return negative ? -magnitude : magnitude;
+  return magnitude;
+}
+
+// Whether a number text (number characters only) is a valid number: an optional '-', digits,
+// optionally '.' and digits, neither empty nor a lone '-'; its value goes to `value` then. The
+// value is the nearest double; one beyond the double range raises the overflow error, one too small
+// for a double becomes a subnormal or a zero of the text's sign. (A Boolean and a double apart, not
+// an optional: returned through memory, the optional's flag stalls the read of the pair.)
+bool coordinate_value(std::string_view text, double& value) {
+  // 1. Check the form, gathering the digits on the way; beyond 19 of them (leading zeros
+  // included) the gathered integer may have wrapped, and the library converts instead.
+  const char* position = text.data();
+  const char* const end = position + text.size();
+  const bool negative = position < end && *position == '-';
+  if (negative) ++position;
+  std::uint64_t significand = 0;
+  const char* const integer_begin = position;
+  for (; position < end && is_digit(*position); ++position)
+    significand = significand * 10 + static_cast<std::uint64_t>(*position - '0');
+  const std::string_view integer(integer_begin, static_cast<std::size_t>(position - integer_begin));
+  bool has_point = false;
+  const char* fraction_begin = position;
+  if (position < end && *position == '.') {
+    has_point = true;
+    fraction_begin = ++position;
+    for (; position < end && is_digit(*position); ++position)
+      significand = significand * 10 + static_cast<std::uint64_t>(*position - '0');
+  }
+  const std::string_view fraction(fraction_begin, static_cast<std::size_t>(position - fraction_begin));
+  if (position != end || text.empty() || text == "-") return false;
+  const bool all_gathered = integer.size() + fraction.size() <= kMaxGatheredDigits;
+
+  // 2. Digits that make an exact integer over an exact power of ten: one division, correctly
+  // rounded, gives the nearest double. Anything longer goes to the library. The sign is applied
+  // afterwards, so that "-0" and "-." give negative zero.
+  double magnitude = 0;
+  if (all_gathered && significand <= kExactIntegerLimit && fraction.size() < std::size(kExactPowersOfTen)) {
+    magnitude = static_cast<double>(significand) / kExactPowersOfTen[fraction.size()];
+  } else {
+    magnitude = converted_by_library(text.substr(negative ? 1 : 0), integer, has_point, fraction);
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 std::string invalid_character_message(char invalid, std::int64_t line_number, std::string_view line,
@@ -150,10 +182,11 @@ std::string invalid_value_message(char axis, std::string_view text, std::int64_t
          " not a valid real number.\r" + kCorrectAndTryAgain;
 }
 
-// Stores `point` as `points[nbrpoints]`, making room when the store is full.
-void store_point(std::vector<TRealPoint>& points, std::int64_t& nbrpoints, TRealPoint point) {
+// Stores `point` as `points[nbrpoints]`, making room when the store is full: at once for every
+// line there is (`line_count`), so that the store is extended and copied once at most.
+void store_point(std::vector<TRealPoint>& points, std::int64_t& nbrpoints, TRealPoint point, std::size_t line_count) {
   const auto index = static_cast<std::size_t>(nbrpoints);
-  if (index >= points.size()) points.resize(std::max<std::size_t>(25, 2 * points.size()));
+  if (index >= points.size()) points.resize(std::max({std::size_t{25}, 2 * points.size(), line_count}));
   points[index] = point;
   ++nbrpoints;
 }
@@ -174,33 +207,40 @@ bool parse_points(std::vector<std::string>& lines, std::vector<TRealPoint>& poin
   std::size_t kept = 0;
   for (std::size_t next = 0; next < lines.size(); ++next) {
     // 1./2. Trim; a blank line leaves the list.
-    if (trimmed(lines[next]).empty()) continue;
-    if (next != kept) lines[kept] = std::move(lines[next]);
+    const std::string_view line = trimmed(lines[next]);
+    if (line.empty()) continue;
+    // Moving a string may move its characters (short strings live inside it): trim again then.
+    std::string_view kept_line = line;
+    if (next != kept) {
+      const std::size_t offset = static_cast<std::size_t>(line.data() - lines[next].data());
+      lines[kept] = std::move(lines[next]);
+      kept_line = std::string_view(lines[kept]).substr(offset, line.size());
+    }
     const auto drop_blank_lines = [&] { lines.erase(lines.begin() + kept + 1, lines.begin() + next + 1); };
     const std::int64_t line_number = nbrpoints + 1;
 
     // 3. Scan.
-    const ScannedLine scan = scan_line(trimmed(lines[kept]));
+    const ScannedLine scan = scan_line(kept_line);
     if (scan.has_invalid()) {
       errmsg = invalid_character_message(scan.invalid(), line_number, scan.scanned(), code_page);
       drop_blank_lines();
       return false;
     }
     // 4./5. Convert x, then y; an overflow leaves the lines as they are, the run ends anyway.
-    const std::optional<double> x = coordinate_value(scan.x());
-    if (!x) {
+    double x = 0;
+    if (!coordinate_value(scan.x(), x)) {
       errmsg = invalid_value_message('X', scan.x(), line_number);
       drop_blank_lines();
       return false;
     }
-    const std::optional<double> y = coordinate_value(scan.y());
-    if (!y) {
+    double y = 0;
+    if (!coordinate_value(scan.y(), y)) {
       errmsg = invalid_value_message('Y', scan.y(), line_number);
       drop_blank_lines();
       return false;
     }
     // 6. Store.
-    store_point(points, nbrpoints, TRealPoint{*x, *y});
+    store_point(points, nbrpoints, TRealPoint{x, y}, lines.size());
     ++kept;
   }
   lines.resize(kept);

@@ -1,7 +1,11 @@
 #include "input/reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstring>
+#include <memory>
+#include <span>
 
 #include "base/codepage.h"
 
@@ -58,9 +62,29 @@ char32_t combine_surrogates(char32_t high, char32_t low) {
 
 bool is_break_or_nul(char byte) { return byte == '\r' || byte == '\n' || byte == '\0'; }
 
+// The bytes of `word` (eight bytes in memory order) that are zero, as their high bits. Exact for
+// the lowest flagged byte, the one the reader looks for; a borrow may flag bytes above it.
+constexpr std::uint64_t zero_bytes(std::uint64_t word) {
+  constexpr std::uint64_t kLow = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  return (word - kLow) & ~word & kHigh;
+}
+
 // The end of the run of bytes from `from` on that need nothing but copying: no line end and no
-// NUL, and with `ascii_only` no byte above 7F either.
+// NUL, and with `ascii_only` no byte above 7F either. Eight bytes at a time where it can: lines
+// are short, and a byte-by-byte search was most of the reader's time.
 std::size_t plain_run_end(std::string_view bytes, std::size_t from, bool ascii_only) {
+  constexpr std::uint64_t kLow = 0x0101010101010101u;
+  const std::uint64_t high_bytes = ascii_only ? 0x8080808080808080u : 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; from + 8 <= bytes.size(); from += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes.data() + from, 8);
+      const std::uint64_t stops =
+          zero_bytes(word) | zero_bytes(word ^ ('\r' * kLow)) | zero_bytes(word ^ ('\n' * kLow)) | (word & high_bytes);
+      if (stops != 0) return from + static_cast<std::size_t>(std::countr_zero(stops) / 8);
+    }
+  }
   const auto plain = [ascii_only](char byte) {
     return !is_break_or_nul(byte) && !(ascii_only && static_cast<unsigned char>(byte) >= 0x80);
   };
@@ -126,6 +150,19 @@ class LineCollector {
     return true;
   }
 
+  // Takes a run as take_plain() does, followed by the CR or LF `end`, as take() would: a whole line
+  // when none is open, made in its place in the list instead of gathered and moved there.
+  bool take_plain_line(std::string_view run, char end) {
+    if (run.empty() || in_line_) return take_plain(run) && take(static_cast<unsigned char>(end));
+    assert(end == '\r' || end == '\n');
+    after_cr_ = false;
+    if (!begin_line()) return false;
+    loaded_.lines.emplace_back(run);
+    in_line_ = false;
+    after_cr_ = end == '\r';
+    return true;
+  }
+
   // The end of the file: the last line needs no line break.
   void finish() { end_line(); }
 
@@ -149,6 +186,9 @@ class LineCollector {
       decided_ = true;
       return false;
     }
+    // Room for every line that can be kept, at once: the list is never moved, and the pages of
+    // the room that a short file leaves unused are never touched.
+    if (loaded_.lines.empty()) loaded_.lines.reserve(static_cast<std::size_t>(kMaxLines));
     in_line_ = true;
     return true;
   }
@@ -218,9 +258,17 @@ class StreamDecoder {
     std::size_t i = 0;
     while (i < bytes.size()) {
       const std::size_t end = plain_run_end(bytes, i, false);
-      if (!lines_.take_plain(bytes.substr(i, end - i))) return i + 1;
-      if (end == bytes.size()) break;
-      if (!lines_.take(static_cast<unsigned char>(bytes[end]))) return end + 1;  // CR, LF or NUL
+      const std::string_view run = bytes.substr(i, end - i);
+      if (end == bytes.size()) {
+        if (!lines_.take_plain(run)) return i + 1;
+        break;
+      }
+      if (bytes[end] != '\0') {  // CR or LF
+        if (!lines_.take_plain_line(run, bytes[end])) return i + 1;
+      } else {
+        if (!lines_.take_plain(run)) return i + 1;
+        if (!lines_.take(0)) return end + 1;
+      }
       i = end + 1;
     }
     return bytes.size();
@@ -430,7 +478,10 @@ LoadedLines decode_lines(std::string_view bytes) { return decode_lines(bytes, wi
 LoadedLines load_lines(ByteSource& source, const CodePage& code_page, std::size_t chunk_size) {
   assert(chunk_size > 0 && "reads need room for at least one byte");
   // 1. Gather the first three bytes (or the whole file, if shorter) for the byte-order mark.
-  std::string buffer(std::max<std::size_t>(chunk_size, 3), '\0');
+  // Not zero-filled: only what a read has filled is looked at.
+  const std::size_t buffer_size = std::max<std::size_t>(chunk_size, 3);
+  const std::unique_ptr<char[]> buffer_memory(new char[buffer_size]);
+  const std::span<char> buffer(buffer_memory.get(), buffer_size);
   std::size_t filled = 0;
   bool at_end = false;
   while (filled < 3 && !at_end) {
@@ -489,9 +540,10 @@ LoadedLines decode_lines(std::string_view bytes, const CodePage& code_page) {
 }
 
 void replace_commas(std::vector<std::string>& lines) {
-  // find() goes to the library's fast byte search; most lines have no comma at all.
+  // Without a branch per character, so the compiler can do many at once; lines are too short for
+  // a call to the library's byte search to pay.
   for (std::string& line : lines) {
-    for (std::size_t at = line.find(','); at != std::string::npos; at = line.find(',', at + 1)) line[at] = '.';
+    for (char& c : line) c = c == ',' ? '.' : c;
   }
 }
 

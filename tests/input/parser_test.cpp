@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -255,6 +256,45 @@ TEST(ParserNumber, IsTheNearestDouble) {
     ASSERT_TRUE(parsed.ok) << parsed.errmsg;
     expect_same_bits(parsed.points[0].y, c.value);
     expect_same_bits(parsed.points[1].x, c.value);
+  }
+}
+
+// Short texts take a shortcut (an exact integer over an exact power of ten); long ones go to the
+// library. Around the shortcut's limits (2^53, 19 digits, 22 decimals) both must give the value
+// the library gives for the same digits.
+TEST(ParserNumber, ShortAndLongTextsGiveTheLibrarysNearestDouble) {
+  std::uint64_t state = 12345;
+  const auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state >> 33;
+  };
+  const std::string kEdges[] = {"9007199254740992", "9007199254740993", "9007199254740991.5",
+                                "1234567890123456789", "12345678901234567890", "0.0000000000000000000001",
+                                "0.00000000000000000000001", "00000000000000000001.5", "4503599627370497.5"};
+  std::vector<std::string> texts(std::begin(kEdges), std::end(kEdges));
+  for (int k = 0; k < 20000; ++k) {
+    std::string digits;
+    const int length = 1 + static_cast<int>(next() % 25);
+    for (int d = 0; d < length; ++d) digits += static_cast<char>('0' + next() % 10);
+    const auto point = static_cast<std::size_t>(next() % (digits.size() + 1));
+    std::string text = digits.substr(0, point) + "." + digits.substr(point);
+    if (next() % 4 == 0) text = digits;  // no point
+    if (next() % 2 == 0) text = "-" + text;
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    // The reference: the library on the digits with a 0 before a leading point.
+    const bool negative = text.front() == '-';
+    std::string digits = text.substr(negative ? 1 : 0);
+    if (digits.front() == '.') digits = "0" + digits;
+    double expected = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), expected);
+    ASSERT_EQ(result.ec, std::errc());
+    if (negative) expected = -expected;
+    const Parsed parsed = parse({text + " 1"});
+    ASSERT_TRUE(parsed.ok) << parsed.errmsg;
+    expect_same_bits(parsed.points[0].x, expected);
   }
 }
 
