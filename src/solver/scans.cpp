@@ -40,6 +40,22 @@
 // of the true distances; so the test (|i - c| + r_c) (1 + 2^-40) >= |L| (1 - 2^-40) on computed
 // values keeps both ends of every such q. Only the pairs of the points it keeps are scanned.
 //
+// Windows around the antipodes. When many points survive the pruning (they lie on or near a
+// circle about c), their pairs are not all scanned. With a = |i - c| and b = |j - c| (both at most
+// r, the largest true distance from c) and phi the angle at c between them,
+//     |i - j|^2 = a^2 + b^2 - 2ab cos(phi) <= max(a^2, a^2 + r^2 - 2ar cos(phi)),
+// since the middle form is convex in b. Every pair q that matters has |i - j| >= lower (above),
+// and lower > r >= a, so cos(phi) <= C_i = (a^2 + r^2 - lower^2) / (2ar): the direction of j lies
+// within w of the direction opposite to i, where cos(w) = -cos(phi) >= -C_i, and so
+// w <= (pi/2) * 2 sin(w/2) = (pi/2) sqrt(2 (1 - cos w)) <= (pi/2) sqrt(2 (1 + C_i)).
+// Directions are measured by a pseudo-angle p in [0, 4) (one division, no trigonometry) that
+// never grows faster than the angle and takes the opposite direction to p + 2; so
+// |p_j - (p_i + 2)| <= w (mod 4). Every computed value here (a, r, C_i, p) is within a relative
+// 2^-46 of its true value, or 2^-46 times the sum of its terms; the window is widened by 2^-30 of
+// those terms and by 2^-30 in p, which covers them many times over. Each window is read from
+// buckets of p; each point's candidates are taken in index order, so the pairs are looked at in
+// scan order, under the running threshold of the block scan below.
+//
 // containsall. With l = radius + tolerance (at least 1e-6, so 2^-1072 is negligible against l^2),
 // an estimate s <= l^2 (1 - 2^-40), computed in double, gives by (1) R <= l^2 (1 - 2^-41), and by
 // (2) d <= D (1 + 2^-53) < l (1 - 2^-43), below the extended limit: the point lies inside, and its
@@ -63,6 +79,17 @@ constexpr double kMargin = 0x1p-40;
 // Pairs, or points, whose estimates are computed at once (in SSE2, two at a time) before any is
 // looked at. The vector operations round exactly as the scalar ones.
 constexpr std::size_t kBlock = 8;
+// Fewer ends than this are scanned pair by pair: building the windows would cost more.
+constexpr std::size_t kWindowMinEnds = 128;
+// The windows are used only when they hold at most this share of all pairs of ends: a pair in a
+// window costs several times a pair of the block scan.
+constexpr std::size_t kWindowShare = 8;
+// The windows need lower to exceed the reach by this factor; below it they are wide anyway.
+constexpr double kWindowMinLengthOverReach = 1 + 0x1p-8;
+// The widening of every window, relative to its terms and absolute in the pseudo-angle.
+constexpr double kWindowSlack = 0x1p-30;
+// pi/2 rounded up.
+constexpr double kHalfPiAbove = 0x1.921FB54442D19p0;
 
 // The estimate of the squared distance from (ax, ay) to (bx, by).
 inline double estimate(double ax, double ay, double bx, double by) {
@@ -87,7 +114,10 @@ struct LongestPair {
   PointPair pair;
 
   void consider(std::span<const TRealPoint> points, std::int32_t i, std::int32_t j) {
-    const double d = pair_distance(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(j)]);
+    consider_distance(pair_distance(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(j)]), i, j);
+  }
+  // The same with the exact distance d of the pair computed beforehand.
+  void consider_distance(double d, std::int32_t i, std::int32_t j) {
     if (d > dlargest) {
       dlargest = d;
       pair = PointPair{i, j};
@@ -125,6 +155,156 @@ Farthest farthest_from(std::span<const TRealPoint> points, double x, double y) {
   return farthest;
 }
 
+// The direction of (dx, dy), not both zero, as a pseudo-angle in [0, 4): 0 along +x, 1 along +y,
+// 2 along -x, 3 along -y, in between by t = |dy| / (|dx| + |dy|): t, 2 - t, 2 + t and 4 - t in
+// the four quadrants. It grows with the angle, at a rate between 1/2 and 1, and the opposite
+// direction lies at +2 (mod 4). Without branches: the quadrants of a circle's points in index
+// order are as good as random.
+double pseudo_angle(double dx, double dy) {
+  const double t = std::fabs(dy) / (std::fabs(dx) + std::fabs(dy));
+  const bool left = dx < 0;
+  const bool below = dy < 0;
+  const double base = left ? 2.0 : (below ? 4.0 : 0.0);
+  return left == below ? base + t : base - t;
+}
+
+// The window scan (see the top of the file) over the points `ends` (indexes, ascending) about
+// c = (cx, cy), where no point lies farther from c than `reach` (up to the
+// estimates' error) and every pair that matters is at least `lower` long. Applies the plain rule
+// to every pair of ends whose estimate reaches the running threshold, in scan order, into `exact`.
+// False, with `exact` untouched, when the windows would not pay.
+bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std::int32_t>& ends, double cx,
+                      double cy, double reach, double lower, double long_square, LongestPair& exact) {
+  const std::size_t count = ends.size();
+  const auto at = [&](std::size_t k) -> const TRealPoint& { return points[static_cast<std::size_t>(ends[k])]; };
+  const double r = reach * (1 + kMargin);  // at least the largest true distance from c
+  if (count < kWindowMinEnds || !(lower >= r * kWindowMinLengthOverReach)) return false;
+  std::size_t bucket_count = 4;
+  while (bucket_count < count) bucket_count *= 2;
+  const double per_unit = static_cast<double>(bucket_count / 4);  // exact: a power of two
+  const auto bucket_of = [&](double p) {
+    return std::min(bucket_count - 1, static_cast<std::size_t>(p * per_unit));
+  };
+  const auto floor_of = [](double v) {
+    const auto truncated = static_cast<std::int64_t>(v);
+    return static_cast<double>(truncated) > v ? truncated - 1 : truncated;
+  };
+
+  // 1. The half-width of every window about the opposite direction: the bound grows with a, so
+  // a = r gives one width for all ends. With a = r: 1 + C = 2 - lower^2 / (2 r^2).
+  const double slack = kWindowSlack * ((2 * r * r + lower * lower) / (2 * r * r) + 1);
+  const double versine = 2 - lower * lower / (2 * r * r) + slack;
+  const double width = kHalfPiAbove * std::sqrt(2 * versine) * (1 + kWindowSlack) + kWindowSlack;
+
+  // Each end's bucket of the pseudo-angle of its direction, and the buckets of its window: a
+  // first bucket (possibly below 0 or past the last, to be taken modulo their number) and a
+  // number of buckets, at most all of them.
+  struct EndWindow {
+    std::uint32_t bucket;
+    std::int32_t from;
+    std::int32_t size;
+  };
+  std::vector<EndWindow> windows(count);
+  std::vector<std::uint32_t> bounds(bucket_count + 3, 0);
+  for (std::size_t k = 0; k < count; ++k) {
+    const double dx = at(k).x - cx;
+    const double dy = at(k).y - cy;
+    if (dx == 0 && dy == 0) return false;
+    const double direction = pseudo_angle(dx, dy);
+    const double centre = direction + 2;
+    const std::int64_t from = floor_of((centre - width) * per_unit);
+    const std::int64_t size = floor_of((centre + width) * per_unit) - from + 1;
+    windows[k] = EndWindow{static_cast<std::uint32_t>(bucket_of(direction)), static_cast<std::int32_t>(from),
+                           static_cast<std::int32_t>(std::min(size, static_cast<std::int64_t>(bucket_count)))};
+    ++bounds[windows[k].bucket + 2];
+  }
+
+  // 2. The buckets, each holding its ends in index order: bucket b is order[start[b], start[b + 1]).
+  for (std::size_t b = 2; b < bucket_count + 2; ++b) bounds[b] += bounds[b - 1];
+  // bounds[b + 2] is now the end of bucket b; filled from the back, it becomes its start.
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t k = count; k-- > 0;) order[--bounds[windows[k].bucket + 2]] = static_cast<std::uint32_t>(k);
+  const std::uint32_t* const start = bounds.data() + 2;
+  bounds[bucket_count + 2] = static_cast<std::uint32_t>(count);
+  // Modulo the number of buckets, a power of two (two's complement, so also below 0).
+  const auto wrapped = [&](std::int64_t b) { return static_cast<std::size_t>(b) & (bucket_count - 1); };
+
+  // 3. Whether the windows pay: the buckets they span and the ends they hold, against all pairs.
+  std::size_t work = 0;
+  for (const EndWindow& window : windows) {
+    const std::size_t from = wrapped(window.from);
+    const auto size = static_cast<std::size_t>(window.size);
+    work += size + (from + size <= bucket_count ? start[from + size] - start[from]
+                                                : (count - start[from]) + start[from + size - bucket_count]);
+  }
+  if (work > count * (count - 1) / 2 / kWindowShare) return false;
+
+  // 4. The pairs of each end with the later ends in its window, in index order: estimates, and
+  // for those that come near the largest estimate so far the exact distance. These are taken a
+  // batch at a time (nothing here can overflow, so they may be computed ahead), then the plain
+  // rule over them in scan order.
+  double longest = long_square;
+  double threshold = longest - longest * kMargin;
+  struct Near {
+    std::int32_t first;
+    std::int32_t second;
+    double square;
+  };
+  constexpr std::size_t kBatch = 64;
+  std::array<Near, kBatch> batch;
+  std::array<double, kBatch> distances;
+  std::size_t batched = 0;
+  const auto flush = [&] {
+    for (std::size_t k = 0; k < batched; ++k) {
+      const auto first = static_cast<std::size_t>(batch[k].first);
+      const auto second = static_cast<std::size_t>(batch[k].second);
+      distances[k] = batch[k].square >= threshold ? pair_distance(points[first], points[second]) : 0;
+    }
+    for (std::size_t k = 0; k < batched; ++k) exact.consider_distance(distances[k], batch[k].first, batch[k].second);
+    batched = 0;
+  };
+  std::vector<Near> group;  // one end's pairs, to be put in index order
+  for (std::size_t a = 0; a + 1 < count; ++a) {
+    const EndWindow& window = windows[a];
+    const TRealPoint& p = at(a);
+    group.clear();
+    // The window's buckets lie side by side in `order`: one run of slots, or two where the window
+    // wraps round past the last bucket.
+    const std::size_t from = wrapped(window.from);
+    const auto size = static_cast<std::size_t>(window.size);
+    const std::size_t to = from + size <= bucket_count ? from + size : from + size - bucket_count;
+    const auto scan_slots = [&](std::uint32_t begin, std::uint32_t end) {
+      for (std::uint32_t slot = begin; slot < end; ++slot) {
+        const std::uint32_t other = order[slot];
+        const TRealPoint& q = at(other);
+        const double square = estimate(p.x, p.y, q.x, q.y);
+        // One test for both conditions: the order of the two ends is as good as random.
+        if ((other > a) & (square >= threshold)) {
+          group.push_back(Near{ends[a], ends[other], square});
+          if (square > longest) {
+            longest = square;
+            threshold = longest - longest * kMargin;
+          }
+        }
+      }
+    };
+    if (from + size <= bucket_count) {
+      scan_slots(start[from], start[to]);
+    } else {
+      scan_slots(start[from], static_cast<std::uint32_t>(count));
+      scan_slots(0, start[to]);
+    }
+    if (group.size() > 1)
+      std::sort(group.begin(), group.end(), [](const Near& u, const Near& v) { return u.second < v.second; });
+    for (const Near& pair : group) {
+      if (batched == kBatch) flush();
+      batch[batched++] = pair;
+    }
+  }
+  flush();
+  return true;
+}
+
 }  // namespace
 
 PointPair plain_farthest_pair(std::span<const TRealPoint> points) {
@@ -159,23 +339,33 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
   // 3. The points that can be an end of a pair at least about as long.
   const double reach = std::sqrt(from_centre.square);
   const double lower = std::sqrt(long_square) * (1 - kMargin);
+  // Room for all of them at once: the list is never moved, and pages of the room that stay
+  // unused are never touched.
   std::vector<std::int32_t> ends;
-  std::vector<double> xs;
-  std::vector<double> ys;
+  ends.reserve(points.size());
   for (std::size_t k = 0; k < points.size(); ++k) {
     const TRealPoint& p = points[k];
-    if ((std::sqrt(estimate(p.x, p.y, cx, cy)) + reach) * (1 + kMargin) >= lower) {
+    if ((std::sqrt(estimate(p.x, p.y, cx, cy)) + reach) * (1 + kMargin) >= lower)
       ends.push_back(static_cast<std::int32_t>(k));
-      xs.push_back(p.x);
-      ys.push_back(p.y);
-    }
   }
-  // NaN padding gives the last block estimates that are never near.
   const std::size_t count = ends.size();
-  xs.resize(count + kBlock, std::numeric_limits<double>::quiet_NaN());
-  ys.resize(count + kBlock, std::numeric_limits<double>::quiet_NaN());
 
-  // 4. Their pairs in scan order: estimates a block at a time, the exact distance for each pair
+  // 4. Sets on or near a circle about c: only the pairs of each end's window.
+  {
+    LongestPair windowed;
+    if (window_pair_scan(points, ends, cx, cy, reach, lower, long_square, windowed)) return windowed.pair;
+  }
+
+  // The ends' coordinates side by side, for two at a time. NaN padding gives the last block
+  // estimates that are never near.
+  std::vector<double> xs(count + kBlock, std::numeric_limits<double>::quiet_NaN());
+  std::vector<double> ys(count + kBlock, std::numeric_limits<double>::quiet_NaN());
+  for (std::size_t k = 0; k < count; ++k) {
+    xs[k] = points[static_cast<std::size_t>(ends[k])].x;
+    ys[k] = points[static_cast<std::size_t>(ends[k])].y;
+  }
+
+  // 5. Otherwise their pairs in scan order: estimates a block at a time, the exact distance for each pair
   // whose estimate comes near the largest one so far.
   double longest = long_square;
   double threshold = longest - longest * kMargin;
