@@ -273,6 +273,34 @@ std::vector<TRealPoint> points_of(std::string_view bytes, int mode, int exponent
   return points;
 }
 
+// At most this many points on a circle: enough for the window scan of sets on a circle, which
+// starts at 128 points near the largest distance from the centre.
+constexpr std::size_t kMaxCirclePoints = 320;
+
+// Points on a circle of radius 2^exponent about (offset, offset): each record of four bytes is an
+// angle (one of 65536, two bytes) and a nudge of up to three units in the last place for each
+// coordinate (a byte each); every point comes with its antipode, nudged alike. Near-ties everywhere.
+std::vector<TRealPoint> circle_points_of(std::string_view bytes, int exponent, double offset) {
+  std::vector<TRealPoint> points;
+  const double radius = std::ldexp(1.0, exponent);
+  const auto nudge = [](double v, int steps) {
+    for (; steps > 0; --steps) v = std::nextafter(v, HUGE_VAL);
+    for (; steps < 0; ++steps) v = std::nextafter(v, -HUGE_VAL);
+    return v;
+  };
+  for (std::size_t at = 0; at + 4 <= bytes.size() && points.size() + 2 <= kMaxCirclePoints; at += 4) {
+    const double angle = 6.283185307179586 * load<std::uint16_t>(bytes, at) / 65536;
+    const int nudge_x = static_cast<unsigned char>(bytes[at + 2]) % 7 - 3;
+    const int nudge_y = static_cast<unsigned char>(bytes[at + 3]) % 7 - 3;
+    for (const double sign : {1.0, -1.0}) {
+      const TRealPoint p{nudge(offset + sign * radius * std::cos(angle), nudge_x),
+                         nudge(offset + sign * radius * std::sin(angle), nudge_y)};
+      points.push_back(std::isfinite(p.x) && std::isfinite(p.y) ? p : TRealPoint{0, 0});
+    }
+  }
+  return points;
+}
+
 std::string bits(double v) {
   char text[40];
   std::snprintf(text, sizeof text, "%a", v);
@@ -477,9 +505,13 @@ std::string scans_violation(std::string_view data) {
   if (data.size() < 2) return {};
   // 1. The points: the mode from the first byte, the power of two from the second (-1024 to 1016
   // in steps of 8, so both ends of the double range and the fast scans' bounds are reached).
+  // Bit 2 of the first byte asks for points on a circle instead (bit 3: off the origin).
   const int mode = static_cast<unsigned char>(data[0]) & 3;
   const int exponent = static_cast<int>(static_cast<signed char>(data[1])) * 8;
-  const std::vector<TRealPoint> points = points_of(data.substr(2), mode, exponent);
+  const bool on_circle = (static_cast<unsigned char>(data[0]) & 4) != 0;
+  const double offset = (static_cast<unsigned char>(data[0]) & 8) != 0 ? std::ldexp(1.0, exponent + 3) : 0;
+  const std::vector<TRealPoint> points =
+      on_circle ? circle_points_of(data.substr(2), exponent, offset) : points_of(data.substr(2), mode, exponent);
 
   // 2. The farthest pair.
   const std::string plain_pair = outcome_of([&] { return pair_text(plain_farthest_pair(points)); });

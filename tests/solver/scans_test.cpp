@@ -71,6 +71,21 @@ std::vector<TRealPoint> lattice_circle(int r) {
   return points;
 }
 
+// The integer points of the circle x^2 + y^2 = r^2, for radii too large to try every square.
+std::vector<TRealPoint> lattice_circle_of_radius(std::int64_t r) {
+  std::vector<TRealPoint> points;
+  for (std::int64_t x = -r; x <= r; ++x) {
+    const std::int64_t rest = r * r - x * x;
+    auto y = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rest)));
+    while (y * y > rest) --y;
+    while ((y + 1) * (y + 1) <= rest) ++y;
+    if (y * y != rest) continue;
+    points.push_back({static_cast<double>(x), static_cast<double>(y)});
+    if (y != 0) points.push_back({static_cast<double>(x), static_cast<double>(-y)});
+  }
+  return points;
+}
+
 // `v` moved by `ulps` units in the last place.
 double ulps_away(double v, int ulps) {
   for (; ulps > 0; --ulps) v = std::nextafter(v, kMax);
@@ -243,6 +258,80 @@ std::vector<PointSet> corpus() {
   return sets;
 }
 
+// Sets on and near one circle, where every point has a partner about as far as the longest pair
+// and the scan goes by windows about each point's antipode: exactly on it (with ties everywhere
+// for the integer points), a unit in the last place off it, rounded off it, with duplicates, on
+// part of it, with points inside, far from the origin and tiny.
+std::vector<PointSet> cocircular_sets() {
+  std::vector<PointSet> sets;
+  Random random(11);
+  const auto on_circle = [](int n, double cx, double cy, double r) {
+    std::vector<TRealPoint> points;
+    for (int i = 0; i < n; ++i) {
+      const double angle = 6.283185307179586 * i / n;
+      points.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle)});
+    }
+    return points;
+  };
+  // 1185665 = 5 * 13 * 17 * 29 * 37: 972 integer points on the circle, every antipodal pair exactly
+  // as long as the others, so the first of 486 tied pairs in scan order must win.
+  std::vector<TRealPoint> lattice = lattice_circle_of_radius(1185665);
+  sets.push_back({"972 integer points on one circle, in order", lattice});
+  random.shuffle(lattice);
+  sets.push_back({"972 integer points on one circle", lattice});
+
+  // Point 0's two farthest partners tie exactly, mirrored about the x axis; its window wraps round
+  // from the last bucket (the later index) to the first (the earlier one), which must still win.
+  std::vector<TRealPoint> mirrored = {{-1, 0}, {std::cos(1e-9), std::sin(1e-9)}, {std::cos(1e-9), -std::sin(1e-9)}};
+  for (int i = 0; i < 400; ++i) {
+    const double angle = 6.283185307179586 * (i + 0.5) / 400;
+    mirrored.push_back({(1 - 1e-13) * std::cos(angle), (1 - 1e-13) * std::sin(angle)});
+  }
+  sets.push_back({"a tie across the wrap of the windows", mirrored});
+
+  std::vector<TRealPoint> nudged_points = on_circle(1999, 0, 0, 1e6);
+  for (TRealPoint& p : nudged_points) p = {nudged(p.x, random), nudged(p.y, random)};
+  random.shuffle(nudged_points);
+  sets.push_back({"1999 points a few units in the last place off a circle", nudged_points});
+
+  std::vector<TRealPoint> rounded = on_circle(3500, 500, 500, 500);
+  for (TRealPoint& p : rounded) p = {std::round(p.x * 1000) / 1000, std::round(p.y * 1000) / 1000};
+  random.shuffle(rounded);
+  sets.push_back({"3500 points of a circle rounded to three decimals", rounded});
+
+  std::vector<TRealPoint> twice = on_circle(700, 3, -4, 10);
+  for (std::size_t k = 0, n = twice.size(); k < n; ++k) twice.push_back(twice[k]);
+  random.shuffle(twice);
+  sets.push_back({"every point of a circle twice", twice});
+
+  std::vector<TRealPoint> random_angles;
+  for (int i = 0; i < 1500; ++i) {
+    const double angle = 6.283185307179586 * random.unit();
+    random_angles.push_back({1e9 + 250 * std::cos(angle), -1e9 + 250 * std::sin(angle)});
+  }
+  sets.push_back({"1500 points at random angles, far from the origin", random_angles});
+
+  std::vector<TRealPoint> arc;
+  for (int i = 0; i < 800; ++i) {
+    const double angle = 4.0 * i / 800;  // about 230 degrees
+    arc.push_back({1e-100 * std::cos(angle), 1e-100 * std::sin(angle)});
+  }
+  sets.push_back({"800 tiny points on part of a circle", arc});
+
+  std::vector<TRealPoint> with_inside = on_circle(1000, 0, 0, 1);
+  for (int i = 0; i < 1000; ++i) with_inside.push_back({0.9 * random.signed_unit(), 0.3 * random.signed_unit()});
+  random.shuffle(with_inside);
+  sets.push_back({"1000 points on a circle and 1000 inside", with_inside});
+
+  std::vector<TRealPoint> ellipse;
+  for (int i = 0; i < 1000; ++i) {
+    const double angle = 6.283185307179586 * i / 1000;
+    ellipse.push_back({1.02 * std::cos(angle), std::sin(angle)});
+  }
+  sets.push_back({"1000 points on a nearly round ellipse", ellipse});
+  return sets;
+}
+
 // Full-size sets: the pruning at work, and the blocks of the scans filled.
 std::vector<PointSet> large_sets() {
   std::vector<PointSet> sets;
@@ -260,6 +349,7 @@ std::vector<PointSet> large_sets() {
   random.shuffle(circle);
   sets.push_back({"uniform 3500", uniform});
   sets.push_back({"circle 3500", circle});
+  for (PointSet& set : cocircular_sets()) sets.push_back(std::move(set));
   sets.push_back({"grid 3500", grid});
   sets.push_back({"two repeated points 3500", clusters});
   sets.push_back({"far from the origin 3500", far});
