@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "base/text_rules.h"
@@ -127,22 +128,30 @@ std::string system_error_text(int error_number) {
 }
 
 char32_t read_decimal_separator() {
-  const locale_t locale = ::newlocale(LC_NUMERIC_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return U'.';
-  const char* radix = ::nl_langinfo_l(RADIXCHAR, locale);
+  // By setlocale, set back to "C" at the end, not by newlocale: the statically linked C library
+  // (the program's usual build) gives newlocale the C locale's data. This runs once, at start-up,
+  // before anything else, on the program's one thread.
+  // 1. The numeric category alone. A separator of one ASCII character reads the same in every
+  // character set of the system, so the character set (a file some hundred times larger, and the
+  // conversion tables behind it) is loaded only for any other.
+  if (::setlocale(LC_NUMERIC, "") == nullptr) return U'.';
+  const std::string radix = ::nl_langinfo(RADIXCHAR);
+  bool ctype_set = false;
   char32_t separator = U'.';
-  if (radix != nullptr && radix[0] != '\0') {
-    // The separator is in the locale's own character set; decode it with that locale.
-    const locale_t previous = ::uselocale(locale);
+  if (radix.size() == 1 && static_cast<unsigned char>(radix[0]) < 0x80) {
+    separator = static_cast<char32_t>(radix[0]);
+  } else if (!radix.empty() && ::setlocale(LC_CTYPE, "") != nullptr) {
+    ctype_set = true;
+    // 2. The separator is in the locale's own character set; decode it with that locale.
     std::mbstate_t state{};
     wchar_t wide = 0;
-    const std::size_t length = std::mbrtowc(&wide, radix, std::strlen(radix), &state);
+    const std::size_t length = std::mbrtowc(&wide, radix.data(), radix.size(), &state);
     if (length != static_cast<std::size_t>(-1) && length != static_cast<std::size_t>(-2) && wide != 0) {
       separator = static_cast<char32_t>(wide);
     }
-    ::uselocale(previous);
   }
-  ::freelocale(locale);
+  ::setlocale(LC_NUMERIC, "C");
+  if (ctype_set) ::setlocale(LC_CTYPE, "C");
   return separator;
 }
 
