@@ -38,9 +38,9 @@ BENCHMARK(BM_LoadLines3500);
 
 // Each run parses a fresh copy of the lines, since the parser removes blank lines in place.
 void BM_ParsePoints3500(benchmark::State& state) {
-  const std::vector<std::string> lines = decode_lines(full_file()).lines;
+  const LineList lines = decode_lines(full_file()).lines;
   for (auto _ : state) {
-    std::vector<std::string> copy = lines;
+    LineList copy = lines;
     std::vector<TRealPoint> points;
     std::int64_t nbrpoints = 0;
     std::string errmsg;
@@ -50,9 +50,9 @@ void BM_ParsePoints3500(benchmark::State& state) {
 BENCHMARK(BM_ParsePoints3500);
 
 void BM_CopyLines3500(benchmark::State& state) {
-  const std::vector<std::string> lines = decode_lines(full_file()).lines;
+  const LineList lines = decode_lines(full_file()).lines;
   for (auto _ : state) {
-    std::vector<std::string> copy = lines;
+    LineList copy = lines;
     benchmark::DoNotOptimize(copy);
   }
 }

@@ -2,10 +2,13 @@
 // turn, so that a slow spell of the machine falls on all of them alike. Prints, per program and
 // input, the median wall time, the largest peak resident memory and the median number of minor
 // page faults of its runs. Each run is a fork and exec from this small process, so the figures
-// belong to the program, not to a large parent.
+// belong to the program, not to a large parent. Each program writes its own output file, which is
+// synced after each run, outside the timed part: a program that syncs its result (as zirkona does)
+// must not pay for the unsynced writes of the one before it.
 //
 // Usage: zirkona_run_timer ROUNDS OUTPUT PROGRAM... -- INPUT...
 // Output lines: "program input median_ms max_rss_kib median_minor_faults".
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +43,10 @@ bool run(const std::string& program, const std::string& input, const std::string
   figures.ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
   figures.faults.push_back(usage.ru_minflt);
   figures.peak_kib = std::max(figures.peak_kib, usage.ru_maxrss);
+  if (const int fd = ::open(output.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -77,7 +84,7 @@ int main(int argc, char** argv) {
       for (std::size_t p = 0; p < programs.size(); ++p) {
         Figures& slot = figures[p * inputs.size() + i];
         Figures scratch;
-        if (!run(programs[p], inputs[i], output, keep ? slot : scratch)) {
+        if (!run(programs[p], inputs[i], output + "." + std::to_string(p), keep ? slot : scratch)) {
           std::fprintf(stderr, "run_timer: %s %s failed\n", programs[p].c_str(), inputs[i].c_str());
           std::exit(1);
         }

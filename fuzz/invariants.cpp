@@ -68,8 +68,8 @@ std::string difference(const LoadedLines& streamed, const LoadedLines& whole) {
   }
   for (std::size_t i = 0; i < whole.lines.size(); ++i) {
     if (streamed.lines[i] != whole.lines[i]) {
-      return "line " + std::to_string(i + 1) + " streamed as '" + streamed.lines[i] + "', whole as '" +
-             whole.lines[i] + "'";
+      return "line " + std::to_string(i + 1) + " streamed as '" + std::string(streamed.lines[i]) +
+             "', whole as '" + std::string(whole.lines[i]) + "'";
     }
   }
   return {};
@@ -390,8 +390,8 @@ std::string input_path_violation(std::string_view data) {
   // 4. The parser: every non-blank line a point, or the first bad one named by its number.
   const auto non_blank =
       static_cast<std::int64_t>(std::count_if(loaded.lines.begin(), loaded.lines.end(),
-                                              [](const std::string& line) { return !is_blank_line(line); }));
-  std::vector<std::string> lines = loaded.lines;
+                                              [](std::string_view line) { return !is_blank_line(line); }));
+  LineList lines = loaded.lines;
   std::vector<TRealPoint> points(25);
   std::int64_t nbrpoints = -1;
   const std::string untouched = "untouched";

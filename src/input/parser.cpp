@@ -193,34 +193,27 @@ void store_point(std::vector<TRealPoint>& points, std::int64_t& nbrpoints, TReal
 
 }  // namespace
 
-bool parse_points(std::vector<std::string>& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
-                  std::string& errmsg) {
+bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints, std::string& errmsg) {
   static const CodePage windows_1252 = CodePage::windows_1252();
   return parse_points(lines, points, nbrpoints, errmsg, windows_1252);
 }
 
-bool parse_points(std::vector<std::string>& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
-                  std::string& errmsg, const CodePage& code_page) {
+bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints, std::string& errmsg,
+                  const CodePage& code_page) {
   nbrpoints = 0;
-  // lines[0, kept) are the point lines so far; lines[kept, next) are blank or moved away, and go
+  // lines[0, kept) are the point lines so far; lines[kept, next) are blank or moved up, and go
   // in one step at the end instead of one erase per blank line.
   std::size_t kept = 0;
   for (std::size_t next = 0; next < lines.size(); ++next) {
     // 1./2. Trim; a blank line leaves the list.
     const std::string_view line = trimmed(lines[next]);
     if (line.empty()) continue;
-    // Moving a string may move its characters (short strings live inside it): trim again then.
-    std::string_view kept_line = line;
-    if (next != kept) {
-      const std::size_t offset = static_cast<std::size_t>(line.data() - lines[next].data());
-      lines[kept] = std::move(lines[next]);
-      kept_line = std::string_view(lines[kept]).substr(offset, line.size());
-    }
-    const auto drop_blank_lines = [&] { lines.erase(lines.begin() + kept + 1, lines.begin() + next + 1); };
+    if (next != kept) lines.copy_line(kept, next);
+    const auto drop_blank_lines = [&] { lines.erase(kept + 1, next + 1); };
     const std::int64_t line_number = nbrpoints + 1;
 
     // 3. Scan.
-    const ScannedLine scan = scan_line(kept_line);
+    const ScannedLine scan = scan_line(line);
     if (scan.has_invalid()) {
       errmsg = invalid_character_message(scan.invalid(), line_number, scan.scanned(), code_page);
       drop_blank_lines();
@@ -243,7 +236,7 @@ bool parse_points(std::vector<std::string>& lines, std::vector<TRealPoint>& poin
     store_point(points, nbrpoints, TRealPoint{x, y}, lines.size());
     ++kept;
   }
-  lines.resize(kept);
+  lines.shrink(kept);
   return true;
 }
 

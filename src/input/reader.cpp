@@ -13,6 +13,8 @@ namespace zirkona {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// The characters the line list has room for before its first line: a whole read of the usual size.
+constexpr std::size_t kFirstTextRoom = 64 * 1024;
 
 enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
@@ -133,7 +135,7 @@ class LineCollector {
       return true;
     }
     if (!room_for(1)) return false;
-    current_ += static_cast<char>(code_page_.from_unicode(ch));
+    loaded_.lines.append(static_cast<char>(code_page_.from_unicode(ch)));
     return true;
   }
 
@@ -146,7 +148,7 @@ class LineCollector {
     after_cr_ = false;
     if (!begin_line()) return false;
     if (!room_for(run.size())) return false;
-    current_.append(run);
+    loaded_.lines.append(run);
     return true;
   }
 
@@ -157,8 +159,9 @@ class LineCollector {
     assert(end == '\r' || end == '\n');
     after_cr_ = false;
     if (!begin_line()) return false;
-    loaded_.lines.emplace_back(run);
-    in_line_ = false;
+    if (!room_for(run.size())) return false;
+    loaded_.lines.append(run);
+    end_line();
     after_cr_ = end == '\r';
     return true;
   }
@@ -186,9 +189,11 @@ class LineCollector {
       decided_ = true;
       return false;
     }
-    // Room for every line that can be kept, at once: the list is never moved, and the pages of
-    // the room that a short file leaves unused are never touched.
-    if (loaded_.lines.empty()) loaded_.lines.reserve(static_cast<std::size_t>(kMaxLines));
+    // Room for every line that can be kept, and for a first read's characters, at once: the list
+    // is not moved while it grows, and the pages of the room that a short file leaves unused are
+    // never touched.
+    if (loaded_.lines.empty()) loaded_.lines.reserve(static_cast<std::size_t>(kMaxLines), kFirstTextRoom);
+    loaded_.lines.begin_line();
     in_line_ = true;
     return true;
   }
@@ -196,7 +201,7 @@ class LineCollector {
   // Whether `count` more characters fit the current line and the bound of all lines; decides the
   // lines when they do not. Checked before the line grows, so it never holds more than the bound.
   bool room_for(std::size_t count) {
-    const BoundBreach breach = first_breach(kept_characters_, current_.size(), count);
+    const BoundBreach breach = first_breach(kept_characters_, loaded_.lines.open_size(), count);
     if (breach == BoundBreach::None) return true;
     const auto line = static_cast<std::int64_t>(loaded_.lines.size()) + 1;
     (breach == BoundBreach::Line ? loaded_.too_long_line : loaded_.too_large_line) = line;
@@ -206,17 +211,13 @@ class LineCollector {
 
   void end_line() {
     if (!in_line_) return;
-    // A copy of exactly its length: the line being collected keeps its room for the next one, and
-    // the kept lines take no more memory than their characters.
-    loaded_.lines.emplace_back(current_);
-    kept_characters_ += current_.size();
-    current_.clear();
+    kept_characters_ += loaded_.lines.open_size();
+    loaded_.lines.end_line();
     in_line_ = false;
   }
 
   const CodePage& code_page_;
   LoadedLines loaded_;
-  std::string current_;
   bool in_line_ = false;
   bool after_cr_ = false;
   bool decided_ = false;
@@ -442,23 +443,23 @@ DecodedText decode_whole(std::string_view bytes, const CodePage& code_page) {
   return decoded;
 }
 
-std::vector<std::string> split_lines(const std::u32string& text, const CodePage& code_page) {
-  std::vector<std::string> lines;
-  std::string line;
+LineList split_lines(const std::u32string& text, const CodePage& code_page) {
+  LineList lines;
   bool open = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char32_t ch = text[i];
     if (ch == U'\r' || ch == U'\n') {
-      lines.push_back(std::move(line));
-      line.clear();
+      if (!open) lines.begin_line();
+      lines.end_line();
       open = false;
       if (ch == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
       continue;
     }
-    line += static_cast<char>(code_page.from_unicode(ch));
+    if (!open) lines.begin_line();
+    lines.append(static_cast<char>(code_page.from_unicode(ch)));
     open = true;
   }
-  if (open) lines.push_back(std::move(line));
+  if (open) lines.end_line();
   return lines;
 }
 
@@ -521,7 +522,7 @@ LoadedLines decode_lines(std::string_view bytes, const CodePage& code_page) {
   const auto line_count = static_cast<std::int64_t>(loaded.lines.size());
   if (decoded.more_after_nul && line_count <= kMaxLines) loaded.nul_line = nul_starts_line ? line_count + 1 : line_count;
   if (line_count > kMaxLines) {
-    loaded.lines.resize(static_cast<std::size_t>(kMaxLines));
+    loaded.lines.shrink(static_cast<std::size_t>(kMaxLines));
     loaded.capped = true;
   }
   // The first kept line past a bound stops the reading there: what came after it is not known.
@@ -533,19 +534,14 @@ LoadedLines decode_lines(std::string_view bytes, const CodePage& code_page) {
     LoadedLines stopped;
     (breach == BoundBreach::Line ? stopped.too_long_line : stopped.too_large_line) =
         static_cast<std::int64_t>(i) + 1;
-    stopped.lines.assign(loaded.lines.begin(), loaded.lines.begin() + static_cast<std::ptrdiff_t>(i));
+    stopped.lines = std::move(loaded.lines);
+    stopped.lines.shrink(i);
     return stopped;
   }
   return loaded;
 }
 
-void replace_commas(std::vector<std::string>& lines) {
-  // Without a branch per character, so the compiler can do many at once; lines are too short for
-  // a call to the library's byte search to pay.
-  for (std::string& line : lines) {
-    for (char& c : line) c = c == ',' ? '.' : c;
-  }
-}
+void replace_commas(LineList& lines) { lines.replace_all(',', '.'); }
 
 std::string line_cap_message() {
   return "System error - max. " + std::to_string(kMaxLines) + " Punkte werden berücksichtigt.";

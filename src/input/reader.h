@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/line_list.h"
 #include "platform/platform.h"
 
 namespace zirkona {
@@ -26,7 +27,7 @@ inline constexpr std::size_t kMaxTextCharacters = std::size_t{4} << 20;
 struct LoadedLines {
   // The lines in file order, without line breaks, already passed through the ANSI code page
   // (a character it cannot represent is '?'); at most kMaxLines of them.
-  std::vector<std::string> lines;
+  LineList lines;
   // The file has more than kMaxLines lines; the rest was not read.
   bool capped = false;
   // The line (counted from 1, blank lines included) of a NUL that ended the text with more of the
@@ -55,7 +56,7 @@ LoadedLines load_lines(ByteSource& source, std::size_t chunk_size = 64 * 1024);
 LoadedLines decode_lines(std::string_view bytes);
 
 // Every ',' becomes '.'.
-void replace_commas(std::vector<std::string>& lines);
+void replace_commas(LineList& lines);
 
 // "System error - max. 3500 Punkte werden berücksichtigt."
 std::string line_cap_message();

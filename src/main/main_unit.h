@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "input/line_list.h"
 #include "platform/platform.h"
 
 namespace zirkona {
@@ -33,7 +34,7 @@ struct MainUnit {
   std::string outfilename;
   // The input file as it was opened, so that the result never replaces it.
   std::optional<FileIdentity> infile_identity;
-  std::optional<std::vector<std::string>> filelines;  // exists only during the run
+  std::optional<LineList> filelines;  // exists only during the run
   ResultRecord result;
   RunOutcome outcome = RunOutcome::Succeeded;
 };

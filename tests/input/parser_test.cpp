@@ -28,13 +28,14 @@ struct Parsed {
 };
 
 // Parses `lines` after the comma step, as the run does, into a store of 25 points.
-Parsed parse(Lines lines) {
+Parsed parse(const Lines& texts) {
+  LineList lines(texts);
   replace_commas(lines);
   Parsed parsed;
   std::vector<TRealPoint> store(25);
   parsed.ok = parse_points(lines, store, parsed.nbrpoints, parsed.errmsg);
   parsed.points.assign(store.begin(), store.begin() + parsed.nbrpoints);
-  parsed.lines = std::move(lines);
+  parsed.lines = lines.strings();
   return parsed;
 }
 
@@ -168,10 +169,10 @@ TEST(ParserLines, OnSuccessOnlyThePointLinesRemainAndErrmsgIsUntouched) {
 }
 
 TEST(ParserStore, GrowsBeyondItsFirstRoomAndKeepsTheLineOrder) {
-  Lines lines;
+  LineList lines;
   for (int i = 0; i < 3500; ++i) lines.push_back(std::to_string(i) + " -" + std::to_string(i) + ".5");
   for (const std::size_t room : {std::size_t{25}, std::size_t{0}}) {
-    Lines copy = lines;
+    LineList copy = lines;
     std::vector<TRealPoint> points(room);
     std::int64_t nbrpoints = 99;
     std::string errmsg;
@@ -308,7 +309,7 @@ TEST(ParserNumber, BeyondTheDoubleRangeIsTheOverflowErrorWithThePointsBeforeKept
   };
   for (const std::string& line : kOverflows) {
     SCOPED_TRACE(line.substr(0, 40));
-    Lines lines = {"1 2", "", "3 4", line, "bad"};
+    LineList lines = {"1 2", "", "3 4", line, "bad"};
     std::vector<TRealPoint> points(25);
     std::int64_t nbrpoints = 0;
     std::string errmsg = "untouched";

@@ -240,7 +240,7 @@ TEST(ReaderCap, TheMessageWritesTheLimit) {
 }
 
 TEST(ReaderCommas, EveryCommaBecomesAPoint) {
-  Lines lines = {"1,5 2,5", ",,", "", "\xE4,"};
+  LineList lines = {"1,5 2,5", ",,", "", "\xE4,"};
   replace_commas(lines);
   EXPECT_EQ(lines, (Lines{"1.5 2.5", "..", "", "\xE4."}));
 }
