@@ -30,6 +30,9 @@ class LineList {
     return std::string_view(text_).substr(bounds_[i].begin, bounds_[i].end - bounds_[i].begin);
   }
   std::string_view front() const { return (*this)[0]; }
+  // The characters of every line (and of lines taken out), one after the other: each line lies
+  // within it, so a reader may look past a line's end up to the end of this.
+  std::string_view text() const { return text_; }
   std::string_view back() const { return (*this)[size() - 1]; }
 
   // Room for `lines` lines and `characters` characters, taken at once.

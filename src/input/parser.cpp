@@ -1,9 +1,11 @@
 #include "input/parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <system_error>
@@ -29,8 +31,44 @@ std::string_view trimmed(std::string_view line) {
   return line.substr(begin, end - begin);
 }
 
-// The end of the run of number characters starting at `from`.
-std::size_t number_run_end(std::string_view line, std::size_t from) {
+constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+constexpr std::uint64_t kSevenBits = 0x7F7F7F7F7F7F7F7Fu;
+
+// The bytes of `word` equal to `byte`, as their high bits; exact for every byte.
+constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte) {
+  const std::uint64_t x = word ^ (kLowBits * byte);
+  return ~(((x & kSevenBits) + kSevenBits) | x | kSevenBits);
+}
+
+// The bytes of `word` that are no number character, as their high bits; exact for every byte.
+constexpr std::uint64_t non_number_bytes(std::uint64_t word) {
+  const std::uint64_t ascii = word & kSevenBits;
+  const std::uint64_t from_0 = ((ascii | kHighBits) - kLowBits * '0') & kHighBits;
+  const std::uint64_t beyond_9 = ((ascii | kHighBits) - kLowBits * ('9' + 1)) & kHighBits;
+  const std::uint64_t digit = from_0 & ~beyond_9 & ~word;
+  const std::uint64_t number = digit | bytes_equal(word, '.') | bytes_equal(word, '-');
+  return ~number & kHighBits;
+}
+
+// The end of the run of number characters starting at `from`. Eight characters at a time while
+// eight can be read (up to `readable_end`, which may lie beyond the line): a branch per character
+// was most of the parser's time.
+std::size_t number_run_end(std::string_view line, std::size_t from, const char* readable_end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const char* at = line.data() + from;
+    const char* const end = line.data() + line.size();
+    while (at < end && readable_end - at >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, at, 8);
+      if (const std::uint64_t stops = non_number_bytes(word); stops != 0) {
+        return static_cast<std::size_t>(std::min(at + std::countr_zero(stops) / 8, end) - line.data());
+      }
+      at += 8;
+    }
+    if (at >= end) return line.size();
+    from = static_cast<std::size_t>(at - line.data());
+  }
   while (from < line.size() && is_number_char(line[from])) ++from;
   return from;
 }
@@ -67,12 +105,12 @@ struct ScannedLine {
   }
 };
 
-ScannedLine scan_line(std::string_view trimmed_line) {
+ScannedLine scan_line(std::string_view trimmed_line, const char* readable_end) {
   ScannedLine scan;
   scan.line = trimmed_line;
   const std::string_view line = trimmed_line;
   // 1. The x text from the start.
-  std::size_t position = number_run_end(line, 0);
+  std::size_t position = number_run_end(line, 0, readable_end);
   scan.x_end = position;
   // 2. After one TAB or space, the spaces that follow go, then the y text.
   if (position < line.size() && (line[position] == '\t' || line[position] == ' ')) {
@@ -80,7 +118,7 @@ ScannedLine scan_line(std::string_view trimmed_line) {
     scan.separator_end = position;
     position = space_run_end(line, position);
     scan.y_begin = position;
-    position = number_run_end(line, position);
+    position = number_run_end(line, position, readable_end);
   } else {
     scan.separator_end = position;
     scan.y_begin = position;
@@ -201,6 +239,8 @@ bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t
 bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints, std::string& errmsg,
                   const CodePage& code_page) {
   nbrpoints = 0;
+  // Every line lies in the list's text, which may be read beyond the line's end.
+  const char* const readable_end = lines.text().data() + lines.text().size();
   // lines[0, kept) are the point lines so far; lines[kept, next) are blank or moved up, and go
   // in one step at the end instead of one erase per blank line.
   std::size_t kept = 0;
@@ -213,7 +253,7 @@ bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t
     const std::int64_t line_number = nbrpoints + 1;
 
     // 3. Scan.
-    const ScannedLine scan = scan_line(line);
+    const ScannedLine scan = scan_line(line, readable_end);
     if (scan.has_invalid()) {
       errmsg = invalid_character_message(scan.invalid(), line_number, scan.scanned(), code_page);
       drop_blank_lines();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/codepage.h"
 #include "input/reader.h"
 #include "base/floating.h"
 
@@ -119,6 +120,28 @@ TEST(ParserLine, EachLineGivesItsPointOrItsMessage) {
     } else {
       EXPECT_EQ(parsed.nbrpoints, 0);
       EXPECT_EQ(parsed.errmsg, c.message);
+    }
+  }
+}
+
+// The scan takes number characters eight at a time where it can read that far: a character just
+// outside the digits ('/', ':'), one whose low seven bits are a number character (Windows-1252
+// '\xB0', '\xAE', '\xAD'), at every place in the first eight or more, ends the number there,
+// also in the last line, whose end is the end of the text.
+TEST(ParserLine, ANumberEndsAtTheFirstOtherCharacterWhereverItStands) {
+  for (const std::string other : {"/", ":", "\xB0", "\xAE", "\xAD", ";"}) {
+    for (std::size_t digits = 0; digits <= 17; ++digits) {
+      const std::string sevens(digits, '7');
+      // The character inside the x text, and at the end of the y text.
+      const std::string line = "-" + sevens + other + ".5 1";
+      const std::string after_y = "1 -" + sevens + ".5" + other;
+      SCOPED_TRACE(line);
+      const std::string expected = invalid_character(ansi_to_utf8(other), 1, ansi_to_utf8(line));
+      const std::string expected_after_y = invalid_character(ansi_to_utf8(other), 1, ansi_to_utf8(after_y));
+      EXPECT_EQ(parse({line}).errmsg, expected);
+      EXPECT_EQ(parse({line, "0 0", "1 1", "2 2"}).errmsg, expected);
+      EXPECT_EQ(parse({after_y}).errmsg, expected_after_y);
+      EXPECT_EQ(parse({after_y, "0 0"}).errmsg, expected_after_y);
     }
   }
 }
