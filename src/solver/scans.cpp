@@ -205,6 +205,7 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
     std::int32_t size;
   };
   std::vector<EndWindow> windows(count);
+  std::size_t widest = 0;
   std::vector<std::uint32_t> bounds(bucket_count + 3, 0);
   for (std::size_t k = 0; k < count; ++k) {
     const double dx = at(k).x - cx;
@@ -217,10 +218,15 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
     windows[k] = EndWindow{static_cast<std::uint32_t>(bucket_of(direction)), static_cast<std::int32_t>(from),
                            static_cast<std::int32_t>(std::min(size, static_cast<std::int64_t>(bucket_count)))};
     ++bounds[windows[k].bucket + 2];
+    widest = std::max(widest, static_cast<std::size_t>(windows[k].size));
   }
 
   // 2. The buckets, each holding its ends in index order: bucket b is order[start[b], start[b + 1]).
-  for (std::size_t b = 2; b < bucket_count + 2; ++b) bounds[b] += bounds[b - 1];
+  std::size_t fullest = 0;
+  for (std::size_t b = 2; b < bucket_count + 2; ++b) {
+    fullest = std::max<std::size_t>(fullest, bounds[b]);
+    bounds[b] += bounds[b - 1];
+  }
   // bounds[b + 2] is now the end of bucket b; filled from the back, it becomes its start.
   std::vector<std::uint32_t> order(count);
   for (std::size_t k = count; k-- > 0;) order[--bounds[windows[k].bucket + 2]] = static_cast<std::uint32_t>(k);
@@ -230,14 +236,18 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
   const auto wrapped = [&](std::int64_t b) { return static_cast<std::size_t>(b) & (bucket_count - 1); };
 
   // 3. Whether the windows pay: the buckets they span and the ends they hold, against all pairs.
-  std::size_t work = 0;
-  for (const EndWindow& window : windows) {
-    const std::size_t from = wrapped(window.from);
-    const auto size = static_cast<std::size_t>(window.size);
-    work += size + (from + size <= bucket_count ? start[from + size] - start[from]
-                                                : (count - start[from]) + start[from + size - bucket_count]);
+  // Counted only when a bound by the fullest bucket does not settle it already.
+  const std::size_t work_limit = count * (count - 1) / 2 / kWindowShare;
+  if (count * widest * (1 + fullest) > work_limit) {
+    std::size_t work = 0;
+    for (const EndWindow& window : windows) {
+      const std::size_t from = wrapped(window.from);
+      const auto size = static_cast<std::size_t>(window.size);
+      work += size + (from + size <= bucket_count ? start[from + size] - start[from]
+                                                  : (count - start[from]) + start[from + size - bucket_count]);
+    }
+    if (work > work_limit) return false;
   }
-  if (work > count * (count - 1) / 2 / kWindowShare) return false;
 
   // 4. The pairs of each end with the later ends in its window, in index order: estimates, and
   // for those that come near the largest estimate so far the exact distance. These are taken a
