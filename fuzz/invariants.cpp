@@ -274,8 +274,8 @@ std::vector<TRealPoint> points_of(std::string_view bytes, int mode, int exponent
 }
 
 // At most this many points on a circle: enough for the window scan of sets on a circle, which
-// starts at 128 points near the largest distance from the centre.
-constexpr std::size_t kMaxCirclePoints = 320;
+// starts at 256 points near the largest distance from the centre.
+constexpr std::size_t kMaxCirclePoints = 400;
 
 // Points on a circle of radius 2^exponent about (offset, offset): each record of four bytes is an
 // angle (one of 65536, two bytes) and a nudge of up to three units in the last place for each

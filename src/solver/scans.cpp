@@ -80,7 +80,7 @@ constexpr double kMargin = 0x1p-40;
 // looked at. The vector operations round exactly as the scalar ones.
 constexpr std::size_t kBlock = 8;
 // Fewer ends than this are scanned pair by pair: building the windows would cost more.
-constexpr std::size_t kWindowMinEnds = 128;
+constexpr std::size_t kWindowMinEnds = 256;
 // The windows are used only when they hold at most this share of all pairs of ends: a pair in a
 // window costs several times a pair of the block scan.
 constexpr std::size_t kWindowShare = 8;
