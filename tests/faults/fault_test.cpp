@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/process.h"
@@ -56,10 +57,16 @@ struct Scenario {
   std::string points = kPoints;
 };
 
+// The program whose allocations the library can fail: the one under test links the C++ runtime in,
+// so its operator new is its own and never the library's; this one is built from the same objects
+// with the shared runtime.
+const std::string kSharedRuntimeProgram = ZIRKONA_SHARED_RUNTIME_PROGRAM;
+
 // A folder with the point file and the result file as the scenario has it.
 class RunFolder {
  public:
-  explicit RunFolder(const Scenario& scenario) : scenario_(scenario) {
+  explicit RunFolder(const Scenario& scenario, std::string program = zirkona_binary())
+      : scenario_(scenario), program_(std::move(program)) {
     write_file(dir_ / "points.txt", scenario.points);
     if (scenario.before == Before::Missing) return;
     write_file(dir_ / "out.txt", kOld);
@@ -74,13 +81,13 @@ class RunFolder {
   // Runs the program with the fault settings `faults`.
   ProcessResult run(const std::vector<std::string>& faults) const {
     if (scenario_.before != Before::MountPoint)
-      return run_zirkona({"points.txt", "out.txt"}, dir_.path(), with_shim(faults));
+      return run_process(program_, {"points.txt", "out.txt"}, dir_.path(), with_shim(faults));
     // The mount lives in a mount namespace of the run's own, and only the program gets the library.
     std::vector<std::string> args = {
         "-m", "--propagation", "private", "sh", "-c", "mount --bind mounted.txt out.txt && exec env \"$@\"",
         "sh"};
     for (const std::string& setting : with_shim(faults)) args.push_back(setting);
-    for (const std::string& arg : {zirkona_binary(), std::string("points.txt"), std::string("out.txt")})
+    for (const std::string& arg : {program_, std::string("points.txt"), std::string("out.txt")})
       args.push_back(arg);
     return run_process("/usr/bin/unshare", args, dir_.path());
   }
@@ -93,6 +100,7 @@ class RunFolder {
 
  private:
   const Scenario& scenario_;
+  std::string program_;
   TempDir dir_;
   bool usable_ = true;
 };
@@ -117,8 +125,8 @@ std::vector<Scenario> scenarios() {
 }
 
 // The calls of a run without faults, in order, and "new" for each allocation.
-std::vector<std::string> log_of(const Scenario& scenario) {
-  const RunFolder folder(scenario);
+std::vector<std::string> log_of(const Scenario& scenario, const std::string& program = zirkona_binary()) {
+  const RunFolder folder(scenario, program);
   TempDir log_dir;
   const auto result = folder.run({"ZIRKONA_FAULT_LOG=" + (log_dir / "calls").string()});
   EXPECT_LE(result.exit_status, 1) << result.err;
@@ -225,11 +233,11 @@ TEST(FaultSweep, MemoryRunningOutAtEachAllocation) {
   int runs = 0;
   for (const Scenario& scenario : cases) {
     for (const bool once : {true, false}) {
-      const auto log = log_of(scenario);
+      const auto log = log_of(scenario, kSharedRuntimeProgram);
       const auto allocations = static_cast<int>(std::count(log.begin(), log.end(), "new"));
       ASSERT_GT(allocations, 10) << "the library saw no allocation";
       for (int from = 1; from <= allocations; ++from) {
-        const RunFolder folder(scenario);
+        const RunFolder folder(scenario, kSharedRuntimeProgram);
         std::vector<std::string> faults = {"ZIRKONA_FAULT_NEW_FROM=" + std::to_string(from)};
         if (once) faults.push_back("ZIRKONA_FAULT_NEW_ONCE=1");
         const auto result = folder.run(faults);
