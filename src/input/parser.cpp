@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <system_error>
 
@@ -133,6 +134,29 @@ ScannedLine scan_line(std::string_view trimmed_line, const char* readable_end) {
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t kExactIntegerLimit = std::uint64_t{1} << 53;
+// 10^0 to 10^27: the powers of ten that the x87 extended format holds exactly (5^27 < 2^63).
+constexpr long double kExtendedPowersOfTen[] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+// The nearest double to significand / 10^exponent (significand above 2^53, at most 19 digits, so
+// exact in the extended format, as is 10^exponent), when one extended division shows it: the
+// quotient rounded to 64 bits and then to 53 is the quotient rounded to 53 unless the 64-bit
+// quotient lies exactly halfway between two doubles (its 11 bits below a double's last are
+// 10000000000). False then, and where long double is not the x87 format.
+bool extended_quotient(std::uint64_t significand, std::size_t exponent, double& quotient) {
+  if constexpr (std::numeric_limits<long double>::digits == 64 && std::endian::native == std::endian::little) {
+    if (exponent >= std::size(kExtendedPowersOfTen)) return false;
+    const long double exact = static_cast<long double>(significand) / kExtendedPowersOfTen[exponent];
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &exact, sizeof bits);  // the significand, its leading bit explicit
+    if ((bits & 0x7FF) == 0x400) return false;
+    quotient = static_cast<double>(exact);
+    return true;
+  } else {
+    return false;
+  }
+}
 // Decimal digits that fit an unsigned 64-bit integer whatever they are.
 constexpr int kMaxGatheredDigits = 19;
 
@@ -201,7 +225,7 @@ bool coordinate_value(std::string_view text, double& value) {
   double magnitude = 0;
   if (all_gathered && significand <= kExactIntegerLimit && fraction.size() < std::size(kExactPowersOfTen)) {
     magnitude = static_cast<double>(significand) / kExactPowersOfTen[fraction.size()];
-  } else {
+  } else if (!(all_gathered && extended_quotient(significand, fraction.size(), magnitude))) {
     magnitude = converted_by_library(text.substr(negative ? 1 : 0), integer, has_point, fraction);
   }
   value = negative ? -magnitude : magnitude;

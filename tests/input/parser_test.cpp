@@ -283,9 +283,10 @@ TEST(ParserNumber, IsTheNearestDouble) {
   }
 }
 
-// Short texts take a shortcut (an exact integer over an exact power of ten); long ones go to the
-// library. Around the shortcut's limits (2^53, 19 digits, 22 decimals) both must give the value
-// the library gives for the same digits.
+// Short texts take a shortcut (an exact integer over an exact power of ten, in double or in the
+// extended format); long ones go to the library. Around the shortcuts' limits (2^53, 19 digits, 22
+// and 27 decimals, quotients halfway between two doubles) all must give the value the library
+// gives for the same digits.
 TEST(ParserNumber, ShortAndLongTextsGiveTheLibrarysNearestDouble) {
   std::uint64_t state = 12345;
   const auto next = [&state] {
@@ -294,7 +295,10 @@ TEST(ParserNumber, ShortAndLongTextsGiveTheLibrarysNearestDouble) {
   };
   const std::string kEdges[] = {"9007199254740992", "9007199254740993", "9007199254740991.5",
                                 "1234567890123456789", "12345678901234567890", "0.0000000000000000000001",
-                                "0.00000000000000000000001", "00000000000000000001.5", "4503599627370497.5"};
+                                "0.00000000000000000000001", "00000000000000000001.5", "4503599627370497.5",
+                                // Halfway between two doubles, above 2^53 as integers: ties to even.
+                                "18014398509481986", "18014398509481990", "4503599627370496.5",
+                                "2251799813685248.25", "2251799813685248.75", "-1125899906842624.125"};
   std::vector<std::string> texts(std::begin(kEdges), std::end(kEdges));
   for (int k = 0; k < 20000; ++k) {
     std::string digits;
