@@ -48,13 +48,15 @@
 // and lower > r >= a, so cos(phi) <= C_i = (a^2 + r^2 - lower^2) / (2ar): the direction of j lies
 // within w of the direction opposite to i, where cos(w) = -cos(phi) >= -C_i, and so
 // w <= (pi/2) * 2 sin(w/2) = (pi/2) sqrt(2 (1 - cos w)) <= (pi/2) sqrt(2 (1 + C_i)).
+// C_i grows with a (its derivative is (a^2 - r^2 + lower^2) / (2 a^2 r) > 0), so a = r gives one
+// width for every end: 1 + C = 2 - lower^2 / (2 r^2), positive since lower < 2r.
 // Directions are measured by a pseudo-angle p in [0, 4) (one division, no trigonometry) that
 // never grows faster than the angle and takes the opposite direction to p + 2; so
-// |p_j - (p_i + 2)| <= w (mod 4). Every computed value here (a, r, C_i, p) is within a relative
-// 2^-46 of its true value, or 2^-46 times the sum of its terms; the window is widened by 2^-30 of
-// those terms and by 2^-30 in p, which covers them many times over. Each window is read from
-// buckets of p; each point's candidates are taken in index order, so the pairs are looked at in
-// scan order, under the running threshold of the block scan below.
+// |p_j - (p_i + 2)| <= w (mod 4). Every computed value here (r, C, p) is within a relative 2^-46
+// of its true value, or 2^-46 times the sum of its terms; the window is widened by 2^-30 of those
+// terms and by 2^-30 in p, which covers them many times over. Each window is read from buckets of
+// p; each point's candidates are taken in index order, so the pairs are looked at in scan order,
+// under the running threshold of the block scan below.
 //
 // containsall. With l = radius + tolerance (at least 1e-6, so 2^-1072 is negligible against l^2),
 // an estimate s <= l^2 (1 - 2^-40), computed in double, gives by (1) R <= l^2 (1 - 2^-41), and by
@@ -190,10 +192,9 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
     return static_cast<double>(truncated) > v ? truncated - 1 : truncated;
   };
 
-  // 1. The half-width of every window about the opposite direction: the bound grows with a, so
-  // a = r gives one width for all ends. With a = r: 1 + C = 2 - lower^2 / (2 r^2).
+  // 1. The half-width of every window about the opposite direction, one for all ends (above).
   const double slack = kWindowSlack * ((2 * r * r + lower * lower) / (2 * r * r) + 1);
-  const double versine = 2 - lower * lower / (2 * r * r) + slack;
+  const double versine = std::max(0.0, 2 - lower * lower / (2 * r * r) + slack);
   const double width = kHalfPiAbove * std::sqrt(2 * versine) * (1 + kWindowSlack) + kWindowSlack;
 
   // Each end's bucket of the pseudo-angle of its direction, and the buckets of its window: a
