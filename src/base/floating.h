@@ -7,15 +7,53 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+
+#include "base/soft_extended.h"
 
 namespace zirkona {
 
-using Extended = long double;
-static_assert(std::numeric_limits<Extended>::digits == 64, "needs the x87 80-bit extended format");
+// The extended type of the build: the hardware's long double where it is the x87 format, and the
+// same format in software elsewhere or where the build asks for it (ZIRKONA_SOFT_EXTENDED, set by
+// CMake), so that both can be compared on one machine.
+inline constexpr bool kSoftExtended = ZIRKONA_SOFT_EXTENDED;
+using Extended = std::conditional_t<kSoftExtended, SoftExtended, long double>;
+static_assert(std::numeric_limits<Extended>::digits == 64 && std::numeric_limits<Extended>::max_exponent == 16384,
+              "needs the x87 80-bit extended format");
 static_assert(std::numeric_limits<double>::is_iec559, "needs IEEE double");
+
+// What long double takes from <cmath>, for both types. Each is correctly rounded except the arc
+// tangent (see SoftExtended's).
+inline long double square_root(long double v) { return std::sqrt(v); }
+inline SoftExtended square_root(SoftExtended v) { return sqrt(v); }
+inline long double absolute_value(long double v) { return std::fabs(v); }
+inline SoftExtended absolute_value(SoftExtended v) { return v.signbit() ? -v : v; }
+inline long double arc_tangent(long double y, long double x) { return std::atan2(y, x); }
+inline SoftExtended arc_tangent(SoftExtended y, SoftExtended x) { return atan2(y, x); }
+inline bool is_nan(long double v) { return std::isnan(v); }
+inline bool is_nan(SoftExtended v) { return v.isnan(); }
+inline bool is_infinite(long double v) { return std::isinf(v); }
+inline bool is_infinite(SoftExtended v) { return v.isinf(); }
+inline bool sign_bit(long double v) { return std::signbit(v); }
+inline bool sign_bit(SoftExtended v) { return v.signbit(); }
+
+// The exact extended constant significand x 2^exponent (a significand of up to 64 bits, a normal
+// value), where a long double literal would depend on the host's long double.
+template <typename T = Extended>
+constexpr T extended_constant(std::uint64_t significand, int exponent) {
+  if constexpr (std::is_same_v<T, SoftExtended>) {
+    return SoftExtended::scaled(significand, exponent);
+  } else {
+    T value = static_cast<T>(significand);
+    for (; exponent > 0; --exponent) value *= 2;
+    for (; exponent < 0; ++exponent) value /= 2;
+    return value;
+  }
+}
 
 // A failure of the environment (a file, memory, a floating-point error). The message is the
 // system's own text, UTF-8, without the full stop that the error box appends.
@@ -55,15 +93,15 @@ class FloatError : public PlatformError {
 
 // An extended result (sum, product, difference) that must be a number.
 inline Extended checked(Extended v) {
-  if (std::isnan(v)) raise_float_error(FloatError::Kind::InvalidOperation);
-  if (std::isinf(v)) raise_float_error(FloatError::Kind::Overflow);
+  if (is_nan(v)) raise_float_error(FloatError::Kind::InvalidOperation);
+  if (is_infinite(v)) raise_float_error(FloatError::Kind::Overflow);
   return v;
 }
 
 // Rounds to double, the point where an extended value too large for double overflows.
 // Values too small become subnormals or zeros of the same sign, silently.
 inline double to_double(Extended v) {
-  if (std::isnan(v)) raise_float_error(FloatError::Kind::InvalidOperation);
+  if (is_nan(v)) raise_float_error(FloatError::Kind::InvalidOperation);
   const double d = static_cast<double>(v);
   if (std::isinf(d)) raise_float_error(FloatError::Kind::Overflow);
   return d;
@@ -79,7 +117,7 @@ inline Extended checked_div(Extended dividend, Extended divisor) {
 
 inline Extended checked_sqrt(Extended v) {
   if (v < 0) raise_float_error(FloatError::Kind::InvalidOperation);
-  return checked(std::sqrt(v));
+  return checked(square_root(v));
 }
 
 }  // namespace zirkona

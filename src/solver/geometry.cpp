@@ -15,13 +15,15 @@ double vertexangle(TRealPoint P, TRealPoint Q, TRealPoint R) {
                      (Extended{P.y} - Extended{Q.y}) * (Extended{Q.y} - Extended{R.y});
   // The cosine of the angle between the lines; 0/0 when a leg has no length. The absolute
   // value folds an obtuse angle into its acute supplement.
-  const Extended c = std::fabs(checked_div(d, l1 * l2));
+  const Extended c = absolute_value(checked_div(d, l1 * l2));
   // The arc cosine. Rounding can push c just above 1; the root of the negative product is
   // then the invalid operation.
   const Extended one_plus = 1 + c;
   const Extended one_minus = 1 - c;
   const Extended sine = checked_sqrt(one_plus * one_minus);
-  const Extended angle = std::atan2(sine, c);
+  // The arc tangent decides nothing: every angle it can give passes the acute test, so only the
+  // errors above count, and with sine and c finite and non-negative it has none.
+  const Extended angle = arc_tangent(sine, c);
   return to_double(angle);
 }
 

@@ -1,7 +1,5 @@
 #include "solver/scans.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "solver/double_pair.h"
 #include "solver/geometry.h"
 
 // Why the fast scans give the plain scans' results.
@@ -78,8 +77,8 @@ constexpr double kEstimateMaxRadius = 0x1p500;
 constexpr double kToleranceDouble = 0x1.0C6F7A0B5ED8Dp-20;
 // The relative margin of every decision taken on estimates, far beyond their error of 2^-47.
 constexpr double kMargin = 0x1p-40;
-// Pairs, or points, whose estimates are computed at once (in SSE2, two at a time) before any is
-// looked at. The vector operations round exactly as the scalar ones.
+// Pairs, or points, whose estimates are computed at once (two at a time, in SSE2 where there is
+// SSE2) before any is looked at. The pair operations round exactly as the scalar ones.
 constexpr std::size_t kBlock = 8;
 // Fewer ends than this are scanned pair by pair: building the windows would cost more.
 constexpr std::size_t kWindowMinEnds = 256;
@@ -382,18 +381,19 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
   double threshold = longest - longest * kMargin;
   LongestPair exact;
   for (std::size_t a = 0; a + 1 < count; ++a) {
-    const __m128d ax = _mm_set1_pd(xs[a]);
-    const __m128d ay = _mm_set1_pd(ys[a]);
+    const double_pair::Pair ax = double_pair::both(xs[a]);
+    const double_pair::Pair ay = double_pair::both(ys[a]);
     for (std::size_t b = a + 1; b < count; b += kBlock) {
       alignas(16) std::array<double, kBlock> s;
-      const __m128d near_square = _mm_set1_pd(threshold);
+      const double_pair::Pair near_square = double_pair::both(threshold);
       int near = 0;
       for (std::size_t t = 0; t < kBlock; t += 2) {
-        const __m128d dx = _mm_sub_pd(ax, _mm_loadu_pd(&xs[b + t]));
-        const __m128d dy = _mm_sub_pd(ay, _mm_loadu_pd(&ys[b + t]));
-        const __m128d square = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
-        _mm_store_pd(&s[t], square);
-        near |= _mm_movemask_pd(_mm_cmpge_pd(square, near_square));
+        using namespace double_pair;
+        const Pair dx = sub(ax, load(&xs[b + t]));
+        const Pair dy = sub(ay, load(&ys[b + t]));
+        const Pair square = add(mul(dx, dx), mul(dy, dy));
+        store(&s[t], square);
+        near |= mask_at_least(square, near_square);
       }
       if (near == 0) continue;
       const std::size_t last = std::min(kBlock, count - b);
@@ -430,19 +430,20 @@ std::int64_t fast_containsall(std::span<const TRealPoint> points, const TCircle&
 
   // Blocks of points: a bit for each one whose estimate is beyond `inside`, then the exact test
   // for those, in index order.
-  const __m128d centre = _mm_loadu_pd(&circle.center.x);
-  const __m128d inside2 = _mm_set1_pd(inside);
+  const double_pair::Pair centre = double_pair::load(circle.center);
+  const double_pair::Pair inside2 = double_pair::both(inside);
   const std::int32_t blocks_end = n - n % static_cast<std::int32_t>(kBlock);
   for (std::int32_t first = 0; first < blocks_end; first += static_cast<std::int32_t>(kBlock)) {
     int beyond = 0;
     for (std::int32_t k = 0; k < static_cast<std::int32_t>(kBlock); k += 2) {
       // Two points (x, y) at once: their squared differences, then the sums of each.
-      const __m128d d0 = _mm_sub_pd(_mm_loadu_pd(&at(first + k).x), centre);
-      const __m128d d1 = _mm_sub_pd(_mm_loadu_pd(&at(first + k + 1).x), centre);
-      const __m128d q0 = _mm_mul_pd(d0, d0);
-      const __m128d q1 = _mm_mul_pd(d1, d1);
-      const __m128d s = _mm_add_pd(_mm_unpacklo_pd(q0, q1), _mm_unpackhi_pd(q0, q1));
-      beyond |= _mm_movemask_pd(_mm_cmpnle_pd(s, inside2)) << k;
+      using namespace double_pair;
+      const Pair d0 = sub(load(at(first + k)), centre);
+      const Pair d1 = sub(load(at(first + k + 1)), centre);
+      const Pair q0 = mul(d0, d0);
+      const Pair q1 = mul(d1, d1);
+      const Pair s = add(lows(q0, q1), highs(q0, q1));
+      beyond |= mask_not_at_most(s, inside2) << k;
     }
     for (std::int32_t k = 0; beyond != 0; ++k, beyond >>= 1) {
       if ((beyond & 1) != 0 && lies_outside(at(first + k), circle)) return first + k;

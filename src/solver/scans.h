@@ -15,7 +15,7 @@
 namespace zirkona {
 
 // The extended value nearest to 1e-6 (3.6e-26 above it), never rounded to double.
-inline constexpr Extended kContainmentTolerance = 0x8.637BD05AF6C69B6p-23L;
+inline constexpr Extended kContainmentTolerance = extended_constant(0x8637BD05AF6C69B6, -83);  // 0x8.637BD05AF6C69B6p-23
 
 struct PointPair {
   std::int64_t ia = 0;

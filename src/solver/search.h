@@ -16,8 +16,8 @@ inline constexpr std::int64_t kIterationLimit = 3500;
 // Restarts of one search before it is taken to repeat itself (a repeated start pair tells sooner).
 inline constexpr int kRestartLimit = 100;
 // How far beyond the radius, relative to it, a point may lie in a circle that a repeating search
-// ends with.
-inline constexpr Extended kCycleTolerance = 1e-9L;
+// ends with: the extended value nearest to 1e-9 (0x8.9705F4136B4A597p-33).
+inline constexpr Extended kCycleTolerance = extended_constant(0x89705F4136B4A597, -93);
 
 // What the user is told when the search repeats itself, by the circle it ends with.
 inline constexpr const char* kCycledMessage =

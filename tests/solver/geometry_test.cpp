@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/extended_bits.h"
 #include "support/float_errors.h"
 
 namespace zirkona {
@@ -20,19 +21,8 @@ namespace {
 
 using Kind = FloatError::Kind;
 
-// The significand and the biased exponent of an x87 extended value, from its ten bytes.
-struct ExtendedBits {
-  std::uint64_t significand;
-  std::uint16_t sign_and_exponent;
-};
-ExtendedBits bits_of(Extended value) {
-  ExtendedBits bits{};
-  unsigned char bytes[sizeof(Extended)] = {};
-  std::memcpy(bytes, &value, sizeof value);
-  std::memcpy(&bits.significand, bytes, 8);
-  std::memcpy(&bits.sign_and_exponent, bytes + 8, 2);
-  return bits;
-}
+using testing::bits_of;
+using testing::ExtendedBits;
 
 std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
@@ -51,9 +41,6 @@ TEST(AcuteThreshold, IsPiHalfRoundedToExtended) {
   const ExtendedBits threshold = bits_of(kAcuteThreshold);
   EXPECT_EQ(threshold.significand, 0xC90FDAA22168C235u);
   EXPECT_EQ(threshold.sign_and_exponent, 0x3FFF);  // [1, 2)
-  int exponent = 0;
-  EXPECT_EQ(std::frexp(kAcuteThreshold, &exponent), 0xC90FDAA22168C235p-64L);
-  EXPECT_EQ(exponent, 1);
   // Above the double nearest pi/2, which lies below pi/2.
   EXPECT_EQ(bits(1.5707963267948966), 0x3FF921FB54442D18u);
   EXPECT_LT(Extended{1.5707963267948966}, kAcuteThreshold);
@@ -92,9 +79,9 @@ TEST(VertexAngle, RoundsTheExtendedArcCosineOrFailsOnACosineAboveOne) {
 
 TEST(VertexAngle, TheCollinearFailureComesFromTheExtendedProductOfTheLengths) {
   // sqrt(2) and sqrt(8) round down in extended; their product lies just below 4.
-  const Extended product = std::sqrt(Extended{2}) * std::sqrt(Extended{8});
-  EXPECT_EQ(product, 4 - 0x1p-62L);
-  EXPECT_EQ(4 / product, 1 + 0x1p-63L);
+  const Extended product = square_root(Extended{2}) * square_root(Extended{8});
+  EXPECT_EQ(product, 4 - Extended{0x1p-62});
+  EXPECT_EQ(4 / product, 1 + Extended{0x1p-63});
 }
 
 TEST(IsAcute, EveryTriangleWhoseAnglesCanBeComputedIsAcute) {

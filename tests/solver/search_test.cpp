@@ -15,6 +15,7 @@
 
 #include "solver/geometry.h"
 #include "exact_inside.h"
+#include "support/extended_bits.h"
 #include "support/fixtures.h"
 #include "support/float_errors.h"
 
@@ -84,17 +85,29 @@ using testing::error_of;
 using testing::exactly_within;
 using testing::fixture_points;
 
+// The 64-bit significand s of the extended value nearest to 1 / 10^decimals, that value being
+// s x 2^-scale: 2^scale / 10^decimals rounded to an integer (no tie: 10^decimals has the factor 5).
+std::uint64_t nearest_significand(int decimals, int scale) {
+  __extension__ typedef unsigned __int128 Uint128;
+  Uint128 power = 1;
+  for (int i = 0; i < decimals; ++i) power *= 10;
+  const Uint128 numerator = Uint128{1} << scale;
+  const Uint128 quotient = numerator / power;
+  return static_cast<std::uint64_t>(quotient + (2 * (numerator % power) > power ? 1 : 0));
+}
+
 TEST(ContainmentTolerance, IsTheExtendedValueNearestToOneMillionth) {
-  unsigned char bytes[sizeof(Extended)] = {};
-  std::memcpy(bytes, &kContainmentTolerance, sizeof kContainmentTolerance);
-  std::uint64_t significand = 0;
-  std::uint16_t exponent = 0;
-  std::memcpy(&significand, bytes, 8);
-  std::memcpy(&exponent, bytes + 8, 2);
-  EXPECT_EQ(significand, 0x8637BD05AF6C69B6u);
-  EXPECT_EQ(exponent, 0x3FFF - 20);  // 0x8637BD05AF6C69B6 * 2^-83 lies in [2^-20, 2^-19)
-  EXPECT_EQ(kContainmentTolerance, 1e-6L);
+  const testing::ExtendedBits bits = testing::bits_of(kContainmentTolerance);
+  EXPECT_EQ(bits.significand, 0x8637BD05AF6C69B6u);
+  EXPECT_EQ(bits.sign_and_exponent, 0x3FFF - 20);  // 0x8637BD05AF6C69B6 * 2^-83 lies in [2^-20, 2^-19)
+  EXPECT_EQ(nearest_significand(6, 83), 0x8637BD05AF6C69B6u);
   EXPECT_GT(kContainmentTolerance, Extended{1e-6});  // not the double 1e-6
+}
+
+TEST(CycleTolerance, IsTheExtendedValueNearestToOneBillionth) {
+  const testing::ExtendedBits bits = testing::bits_of(kCycleTolerance);
+  EXPECT_EQ(bits.significand, nearest_significand(9, 93));
+  EXPECT_EQ(bits.sign_and_exponent, 0x3FFF - 30);  // in [2^-30, 2^-29)
 }
 
 TEST(Containsall, ReturnsTheFirstPointBeyondRadiusPlusTolerance) {
@@ -176,8 +189,8 @@ TEST(FarthestVertex, ComparesIaAndIbAsDoublesAndIcUnrounded) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(farthest_vertex(c.points, 0, Triangle{1, 2, 3}), c.ifar);
   }
-  ASSERT_GT(std::sqrt(Extended{65}), static_cast<double>(std::sqrt(Extended{65})));
-  ASSERT_LT(std::sqrt(Extended{50}), static_cast<double>(std::sqrt(Extended{50})));
+  ASSERT_GT(square_root(Extended{65}), static_cast<double>(square_root(Extended{65})));
+  ASSERT_LT(square_root(Extended{50}), static_cast<double>(square_root(Extended{50})));
 }
 
 TEST(ReplaceVertex, TakesTheFirstRuleWhoseIndexTestPassesAndWhoseSideProductIsNegative) {
@@ -349,7 +362,7 @@ TEST(Drawshape, AnEqualDistanceToIcWinsExactlyWhenItsDoubleRoundsDown) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Extended root = std::sqrt(Extended{c.squared});
+    const Extended root = square_root(Extended{c.squared});
     ASSERT_EQ(root > static_cast<double>(root), c.ifar == c.ic);
     ResultRecord record;
     Recorder recorder(record);
