@@ -245,16 +245,24 @@ std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
 
 namespace {
 
-// The integer square root of n in [2^126, 2^128): a double estimate within 2^12 of it, one
-// Newton step to within one, then the exact correction.
+// The nearest double to m, for the estimates below (two exact conversions and one rounding).
+double approximate(Uint128 m) {
+  return static_cast<double>(static_cast<std::uint64_t>(m >> 64)) * 0x1p64 +
+         static_cast<double>(static_cast<std::uint64_t>(m));
+}
+
+// The integer square root of n in [2^126, 2^128): a double estimate within 2^12 of it, a Newton
+// step in double to within one (its error is about 2^24 / 2^64), then the exact correction.
 std::uint64_t integer_sqrt(Uint128 n) {
-  const double estimate = std::sqrt(static_cast<double>(n));
-  Uint128 r = estimate >= 0x1p64 ? kAllOnes : static_cast<std::uint64_t>(estimate);
-  r = (r + n / r) / 2;
-  if (r > kAllOnes) r = kAllOnes;
-  while (r * r > n) --r;
-  while (r < kAllOnes && (r + 1) * (r + 1) <= n) ++r;
-  return static_cast<std::uint64_t>(r);
+  const double estimate = std::sqrt(approximate(n));
+  std::uint64_t r = estimate >= 0x1p64 ? kAllOnes : static_cast<std::uint64_t>(estimate);
+  const Uint128 square = Uint128{r} * r;
+  const double excess = square <= n ? approximate(n - square) : -approximate(square - n);
+  const auto step = static_cast<std::int64_t>(excess / (2 * static_cast<double>(r)));
+  r = step >= 0 && r > kAllOnes - static_cast<std::uint64_t>(step) ? kAllOnes : r + static_cast<std::uint64_t>(step);
+  while (Uint128{r} * r > n) --r;
+  while (r < kAllOnes && Uint128{r + 1} * (r + 1) <= n) ++r;
+  return r;
 }
 
 }  // namespace

@@ -83,8 +83,8 @@ class UnprivilegedRunner {
   ProcessResult run(const std::vector<std::string>& args, const fs::path& cwd) const {
     if (setpriv_.empty()) return run_zirkona(args, cwd);
     fs::permissions(cwd, fs::perms::all);
-    std::vector<std::string> full = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                     (bin_ / "zirkona").string()};
+    std::vector<std::string> full = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    for (const std::string& word : built_program_command((bin_ / "zirkona").string())) full.push_back(word);
     full.insert(full.end(), args.begin(), args.end());
     return run_process(setpriv_, full, cwd);
   }
@@ -285,8 +285,10 @@ TEST(HostileInput, AGigabyteStreamIsReadOnlyAsFarAsTheCap) {
   const pid_t writer = start_pipe_writer(dir / "stream.txt", head, kTail, report[1]);
   ::close(report[1]);
   // Killed if it hangs on the pipe instead of ending.
-  const auto streamed =
-      run_process(timeout, {"-s", "KILL", "120", zirkona_binary(), "stream.txt", "out.txt"}, dir.path());
+  std::vector<std::string> timed = {"-s", "KILL", "120"};
+  for (const std::string& word : zirkona_command()) timed.push_back(word);
+  timed.insert(timed.end(), {"stream.txt", "out.txt"});
+  const auto streamed = run_process(timeout, timed, dir.path());
   int status = 0;
   ::waitpid(writer, &status, 0);
   std::uint64_t written = 0;
@@ -547,9 +549,11 @@ TEST(HostileOutput, AReadOnlyResultFileStaysAsItWasForAUserWithoutRootRights) {
 // `deadline`. True when it was killed.
 bool run_killed_after(const std::vector<std::string>& args, const fs::path& cwd,
                       std::chrono::nanoseconds deadline) {
-  const std::string program = zirkona_binary();
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  std::vector<std::string> command = zirkona_command();
+  command.insert(command.end(), args.begin(), args.end());
+  const std::string program = command.front();
+  std::vector<char*> argv;
+  for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   int output[2];
   if (::pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");

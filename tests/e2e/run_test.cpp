@@ -45,8 +45,9 @@ TEST(Run, EmptyArgumentsAreSkipped) {
 TEST(Run, AQuotedPathWithBlanksIsOneParameter) {
   TempDir dir;
   write_file(dir / "my points.txt", "0 0\n2 0\n1 2\n");
-  const auto result =
-      run_process("/bin/sh", {"-c", "exec \"$0\" \"my points.txt\" 'my result.txt'", zirkona_binary()}, dir.path());
+  std::vector<std::string> args = {"-c", "exec \"$@\" \"my points.txt\" 'my result.txt'", "sh"};
+  for (const std::string& word : zirkona_command()) args.push_back(word);
+  const auto result = run_process("/bin/sh", args, dir.path());
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "my result.txt"));
 }
@@ -74,7 +75,7 @@ TEST(Run, AFolderAsInputCannotBeOpened) {
 TEST(Run, TheTitleComesFromTheProgramFileName) {
   TempDir dir;
   std::filesystem::copy_file(zirkona_binary(), dir / "Points.V2.bin");
-  const auto result = run_process((dir / "Points.V2.bin").string(), {}, dir.path());
+  const auto result = run_built_program((dir / "Points.V2.bin").string(), {}, dir.path());
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(result.err.substr(0, 8), "Points: ");
 }

@@ -6,16 +6,32 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
 namespace zirkona::testing {
 
 std::string zirkona_binary() { return ZIRKONA_BINARY; }
+
+std::vector<std::string> built_program_command(const std::string& program) {
+  std::vector<std::string> command;
+  const std::string_view emulator = ZIRKONA_EMULATOR;
+  for (std::size_t begin = 0; begin < emulator.size();) {
+    const std::size_t end = std::min(emulator.find('|', begin), emulator.size());
+    command.emplace_back(emulator.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  command.push_back(program);
+  return command;
+}
+
+std::vector<std::string> zirkona_command() { return built_program_command(zirkona_binary()); }
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& cwd, const std::vector<std::string>& env) {
@@ -86,9 +102,18 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
   return result;
 }
 
+ProcessResult run_built_program(const std::string& program, const std::vector<std::string>& args,
+                                const std::filesystem::path& cwd, const std::vector<std::string>& env) {
+  std::vector<std::string> command = built_program_command(program);
+  command.insert(command.end(), args.begin(), args.end());
+  const std::string first = command.front();
+  command.erase(command.begin());
+  return run_process(first, command, cwd, env);
+}
+
 ProcessResult run_zirkona(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                           const std::vector<std::string>& env) {
-  return run_process(zirkona_binary(), args, cwd, env);
+  return run_built_program(zirkona_binary(), args, cwd, env);
 }
 
 TempDir::TempDir() {

@@ -18,6 +18,11 @@ struct ProcessResult {
 
 // The program under test (set by the build for every test).
 std::string zirkona_binary();
+// The words that start a program of this build: the emulator's first in a cross build (qemu),
+// then `program`. Every whole-run test starts the program this way.
+std::vector<std::string> built_program_command(const std::string& program);
+// The same for the program under test.
+std::vector<std::string> zirkona_command();
 // The source tree, for the example and fixture files.
 std::filesystem::path source_dir();
 
@@ -25,6 +30,10 @@ std::filesystem::path source_dir();
 // environment, replacing variables of the same name. Standard input is empty.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& cwd, const std::vector<std::string>& env = {});
+
+// Runs a program of this build, through the emulator in a cross build.
+ProcessResult run_built_program(const std::string& program, const std::vector<std::string>& args,
+                                const std::filesystem::path& cwd, const std::vector<std::string>& env = {});
 
 // The same for the program under test.
 ProcessResult run_zirkona(const std::vector<std::string>& args, const std::filesystem::path& cwd,
