@@ -64,33 +64,41 @@ struct Rounded {
 // Rounds the magnitude m x 2^lsb_exponent (m > 0), plus something below its last bit when
 // `sticky`, to `format`: to nearest, ties to even, at the precision or, below the normal range,
 // at the denormal quantum; an infinity when the rounded value lies beyond the largest exponent.
-Rounded round_to(Uint128 m, int lsb_exponent, bool sticky, Format format) {
-  const int leading = lsb_exponent + leading_bit(m);
+template <Format format>
+Rounded round_to(Uint128 m, int lsb_exponent, bool sticky) {
+  const int leading_position = leading_bit(m);
+  const int leading = lsb_exponent + leading_position;
   const int denormal_quantum = format.min_exponent - format.precision + 1;
-  const int quantum = std::max(leading - format.precision + 1, denormal_quantum);
-  const int shift = quantum - lsb_exponent;
-  Uint128 kept;
-  if (shift <= 0) {
-    assert(!sticky && "an exact operand below the quantum has no bits beyond it");
-    kept = m << -shift;
+  Rounded rounded;
+  if (leading - format.precision + 1 >= denormal_quantum) {
+    // A normal result: with its leading bit at the top, the significand is the upper `precision`
+    // bits and the rest decides the rounding against the half at bit 127.
+    m <<= 127 - leading_position;
+    Uint128 kept = m >> (128 - format.precision);
+    const Uint128 rest = m << format.precision;
+    const Uint128 half = Uint128{1} << 127;
+    if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) ++kept;
+    rounded = Rounded{static_cast<std::uint64_t>(kept), leading - format.precision + 1, false};
+    if (kept >> format.precision != 0) {  // rounded up to the next power of two
+      rounded.significand = static_cast<std::uint64_t>(kept >> 1);
+      ++rounded.lsb_exponent;
+    }
   } else {
-    // Above, at or below half a quantum; what lies below the half decides only a tie.
+    // A denormal or zero result, at the fixed quantum.
+    const int shift = denormal_quantum - lsb_exponent;
+    Uint128 kept = 0;
     bool up = false;
-    if (shift <= 128) {
+    if (shift <= 0) {
+      kept = m << -shift;  // exact
+    } else if (shift <= 128) {
       kept = shift == 128 ? 0 : m >> shift;
       const Uint128 rest = shift == 128 ? m : m & ((Uint128{1} << shift) - 1);
       const Uint128 half = Uint128{1} << (shift - 1);
       up = rest > half || (rest == half && (sticky || (kept & 1) != 0));
-    } else {
-      kept = 0;  // below half the smallest denormal
-    }
+    }  // else below half the smallest denormal
     kept += up ? 1 : 0;
-  }
-  Rounded rounded{static_cast<std::uint64_t>(kept), quantum, false};
-  // Rounding up to the next power of two adds a bit.
-  if (kept >> format.precision != 0) {
-    rounded.significand = static_cast<std::uint64_t>(kept >> 1);
-    ++rounded.lsb_exponent;
+    // Rounding up may reach the smallest normal value, which has the same quantum.
+    rounded = Rounded{static_cast<std::uint64_t>(kept), denormal_quantum, false};
   }
   if (rounded.significand != 0 &&
       rounded.lsb_exponent + leading_bit(rounded.significand) > format.max_exponent) {
@@ -121,7 +129,7 @@ SoftExtended pack(bool negative, Rounded r) {
 }
 
 SoftExtended rounded_extended(bool negative, Uint128 m, int lsb_exponent, bool sticky) {
-  return pack(negative, round_to(m, lsb_exponent, sticky, kExtendedFormat));
+  return pack(negative, round_to<kExtendedFormat>(m, lsb_exponent, sticky));
 }
 
 // a + b. The exact sum is formed with 62 bits below the larger operand's last bit; bits of the
@@ -171,7 +179,7 @@ SoftExtended::operator double() const {
     case Kind::Finite: break;
   }
   const Finite x = unpack(*this);
-  const Rounded r = round_to(x.significand, x.exponent - 63, false, kDoubleFormat);
+  const Rounded r = round_to<kDoubleFormat>(x.significand, x.exponent - 63, false);
   std::uint64_t bits = negative ? std::uint64_t{1} << 63 : 0;
   if (r.infinite) {
     bits |= std::uint64_t{0x7FF} << 52;
