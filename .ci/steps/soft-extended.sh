@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The software extended type: every test with it forced on x86-64, the aarch64 cross build and its
+# tests under qemu-user, and the same result files, messages and exit codes from the hardware
+# build, the forced software build and the aarch64 build on generated inputs.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+jobs=$(nproc)
+
+echo "== soft-extended: packages"
+needed=()
+for package in cmake g++ g++-aarch64-linux-gnu qemu-user googletest libgtest-dev python3; do
+  dpkg -s "$package" > /dev/null 2>&1 || needed+=("$package")
+done
+if [[ ${#needed[@]} -gt 0 ]]; then
+  echo "installing ${needed[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${needed[@]}" > /dev/null
+fi
+
+echo "== soft-extended: the hardware build's program"
+cmake -S . -B build-hardware -DZIRKONA_TESTS=OFF -DZIRKONA_BENCH=OFF -DZIRKONA_WERROR=ON > /dev/null
+cmake --build build-hardware --target zirkona -j "$jobs" > /dev/null
+
+echo "== soft-extended: -DZIRKONA_SOFT_EXTENDED=ON, every test"
+cmake -S . -B build-soft -DZIRKONA_SOFT_EXTENDED=ON -DZIRKONA_BENCH=OFF -DZIRKONA_WERROR=ON | grep 'Extended arithmetic'
+cmake --build build-soft -j "$jobs" > /dev/null
+ctest --test-dir build-soft --output-on-failure -j "$jobs"
+
+echo "== soft-extended: aarch64 cross build, every test under qemu-user"
+cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake -DZIRKONA_BENCH=OFF -DZIRKONA_WERROR=ON |
+  grep 'Extended arithmetic'
+cmake --build build-aarch64 -j "$jobs" > /dev/null
+ctest --test-dir build-aarch64 --output-on-failure -j "$jobs"
+
+echo "== soft-extended: the same files, messages and exit codes on generated inputs"
+qemu=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+tests/compare_builds.sh -n 300 build-hardware/zirkona build-soft/zirkona
+tests/compare_builds.sh -n 300 build-hardware/zirkona "${qemu[*]} build-aarch64/zirkona"
