@@ -43,6 +43,13 @@ Finite unpack(SoftExtended v) {
   return Finite{negative, exponent - shift, v.significand() << shift};
 }
 
+// Most operands are normal numbers, whose encoding is already their unpacked form.
+bool is_normal(SoftExtended v) { return static_cast<unsigned>((v.sign_and_exponent() & 0x7FFF) - 1) < 0x7FFEu; }
+
+Finite unpack_normal(SoftExtended v) {
+  return Finite{v.signbit(), (v.sign_and_exponent() & 0x7FFF) - SoftExtended::kBias, v.significand()};
+}
+
 // A target format of the rounding: its precision and the exponents of the leading bit of its
 // smallest and largest normal values.
 struct Format {
@@ -136,20 +143,7 @@ SoftExtended rounded_extended(bool negative, Uint128 m, int lsb_exponent, bool s
 // smaller operand shifted out beyond them are kept as one sticky bit at the bottom, which lies
 // far below the rounding position whenever bits were lost (the sum then keeps at least 63 of the
 // 64 leading bits of the larger operand).
-SoftExtended add(SoftExtended a, SoftExtended b) {
-  const Kind ka = kind_of(a);
-  const Kind kb = kind_of(b);
-  if (ka == Kind::NaN || kb == Kind::NaN) return nan();
-  if (ka == Kind::Infinite || kb == Kind::Infinite) {
-    if (ka == Kind::Infinite && kb == Kind::Infinite && a.signbit() != b.signbit()) return nan();
-    return ka == Kind::Infinite ? a : b;
-  }
-  if (ka == Kind::Zero && kb == Kind::Zero) return signed_zero(a.signbit() && b.signbit());
-  if (ka == Kind::Zero) return b;
-  if (kb == Kind::Zero) return a;
-
-  Finite x = unpack(a);
-  Finite y = unpack(b);
+SoftExtended add_finite(Finite x, Finite y) {
   if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) std::swap(x, y);
   const Uint128 larger = Uint128{x.significand} << 62;
   Uint128 smaller = Uint128{y.significand} << 62;
@@ -166,6 +160,21 @@ SoftExtended add(SoftExtended a, SoftExtended b) {
   // An exact zero is +0 when rounding to nearest.
   if (difference == 0) return signed_zero(false);
   return rounded_extended(x.negative, difference, lsb_exponent, false);
+}
+
+SoftExtended add(SoftExtended a, SoftExtended b) {
+  if (is_normal(a) && is_normal(b)) return add_finite(unpack_normal(a), unpack_normal(b));
+  const Kind ka = kind_of(a);
+  const Kind kb = kind_of(b);
+  if (ka == Kind::NaN || kb == Kind::NaN) return nan();
+  if (ka == Kind::Infinite || kb == Kind::Infinite) {
+    if (ka == Kind::Infinite && kb == Kind::Infinite && a.signbit() != b.signbit()) return nan();
+    return ka == Kind::Infinite ? a : b;
+  }
+  if (ka == Kind::Zero && kb == Kind::Zero) return signed_zero(a.signbit() && b.signbit());
+  if (ka == Kind::Zero) return b;
+  if (kb == Kind::Zero) return a;
+  return add_finite(unpack(a), unpack(b));
 }
 
 }  // namespace
@@ -196,19 +205,21 @@ SoftExtended operator+(SoftExtended a, SoftExtended b) { return add(a, b); }
 SoftExtended operator-(SoftExtended a, SoftExtended b) { return add(a, -b); }
 
 SoftExtended operator*(SoftExtended a, SoftExtended b) {
+  const bool negative = a.signbit() != b.signbit();
+  // The product of the significands is exact in 128 bits.
+  const auto product = [negative](Finite x, Finite y) {
+    return rounded_extended(negative, Uint128{x.significand} * y.significand, x.exponent - 63 + y.exponent - 63, false);
+  };
+  if (is_normal(a) && is_normal(b)) return product(unpack_normal(a), unpack_normal(b));
   const Kind ka = kind_of(a);
   const Kind kb = kind_of(b);
-  const bool negative = a.signbit() != b.signbit();
   if (ka == Kind::NaN || kb == Kind::NaN) return nan();
   if (ka == Kind::Infinite || kb == Kind::Infinite) {
     if (ka == Kind::Zero || kb == Kind::Zero) return nan();
     return infinity(negative);
   }
   if (ka == Kind::Zero || kb == Kind::Zero) return signed_zero(negative);
-  const Finite x = unpack(a);
-  const Finite y = unpack(b);
-  // The product of the significands is exact in 128 bits.
-  return rounded_extended(negative, Uint128{x.significand} * y.significand, x.exponent - 63 + y.exponent - 63, false);
+  return product(unpack(a), unpack(b));
 }
 
 SoftExtended operator/(SoftExtended a, SoftExtended b) {
