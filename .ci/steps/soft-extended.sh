@@ -2,9 +2,13 @@
 # The software extended type: every test with it forced on x86-64, the aarch64 cross build and its
 # tests under qemu-user, and the same result files, messages and exit codes from the hardware
 # build, the forced software build and the aarch64 build on generated inputs.
+#
+# Usage: .ci/steps/soft-extended.sh [Release build folder whose program is the hardware reference;
+# without one, that program is built in build-hardware]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 jobs=$(nproc)
+reference=${1:-}
 
 echo "== soft-extended: packages"
 needed=()
@@ -18,8 +22,16 @@ if [[ ${#needed[@]} -gt 0 ]]; then
 fi
 
 echo "== soft-extended: the hardware build's program"
-cmake -S . -B build-hardware -DZIRKONA_TESTS=OFF -DZIRKONA_BENCH=OFF -DZIRKONA_WERROR=ON > /dev/null
-cmake --build build-hardware --target zirkona -j "$jobs" > /dev/null
+if [[ -z $reference || ! -x $reference/zirkona ]]; then
+  reference=build-hardware
+  cmake -S . -B "$reference" -DZIRKONA_TESTS=OFF -DZIRKONA_BENCH=OFF -DZIRKONA_WERROR=ON > /dev/null
+  cmake --build "$reference" --target zirkona -j "$jobs" > /dev/null
+fi
+if grep -q '^ZIRKONA_SOFT_EXTENDED:BOOL=ON' "$reference/CMakeCache.txt"; then
+  echo "$reference is a software build, not the hardware reference" >&2
+  exit 1
+fi
+echo "reference: $reference/zirkona"
 
 echo "== soft-extended: -DZIRKONA_SOFT_EXTENDED=ON, every test"
 cmake -S . -B build-soft -DZIRKONA_SOFT_EXTENDED=ON -DZIRKONA_BENCH=OFF -DZIRKONA_WERROR=ON | grep 'Extended arithmetic'
@@ -34,5 +46,5 @@ ctest --test-dir build-aarch64 --output-on-failure -j "$jobs"
 
 echo "== soft-extended: the same files, messages and exit codes on generated inputs"
 qemu=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
-tests/compare_builds.sh -n 300 build-hardware/zirkona build-soft/zirkona
-tests/compare_builds.sh -n 300 build-hardware/zirkona "${qemu[*]} build-aarch64/zirkona"
+tests/compare_builds.sh -n 300 "$reference/zirkona" build-soft/zirkona
+tests/compare_builds.sh -n 300 "$reference/zirkona" "${qemu[*]} build-aarch64/zirkona"

@@ -5,29 +5,33 @@
 #include <charconv>
 #include <cmath>
 
-#include "base/floating.h"
 #include "output/result_text.h"
 
 namespace zirkona {
 namespace {
 
+// The layout's arithmetic: wider than double, so that the differences of coordinates near the
+// double range do not overflow, but none of the result's roundings (the picture decides nothing):
+// the host's long double, the x87 format on x86 and a 128-bit format on aarch64.
+using Real = long double;
+
 // Half the drawing area, and the share of it that the view's half-width fills: a margin keeps the
 // circle's line and the marks at its edge inside the area.
-constexpr Extended kHalf = kDrawingSize / 2;
-constexpr Extended kFill = 0.92L;
+constexpr Real kHalf = kDrawingSize / 2;
+constexpr Real kFill = 0.92L;
 constexpr double kMiddleX = kDrawingLeft + kDrawingSize / 2;
 constexpr double kMiddleY = kDrawingTop + kDrawingSize / 2;
 
 struct View {
-  Extended cx = 0;
-  Extended cy = 0;
-  Extended half_width = 1;  // > 0: the plane's distance from the centre to the edge of the view
+  Real cx = 0;
+  Real cy = 0;
+  Real half_width = 1;  // > 0: the plane's distance from the centre to the edge of the view
 };
 
 PagePoint place(const View& view, TRealPoint p) {
   // Divided by the half-width first, so the quotient lies in [-1, 1] at any magnitude.
-  const Extended u = (Extended{p.x} - view.cx) / view.half_width;
-  const Extended v = (Extended{p.y} - view.cy) / view.half_width;
+  const Real u = (Real{p.x} - view.cx) / view.half_width;
+  const Real v = (Real{p.y} - view.cy) / view.half_width;
   return PagePoint{static_cast<double>(kMiddleX + u * kHalf * kFill),
                    static_cast<double>(kMiddleY - v * kHalf * kFill)};
 }
@@ -45,18 +49,18 @@ View view_of(const PictureInput& input) {
     view.cx = input.result.resultcircle.center.x;
     view.cy = input.result.resultcircle.center.y;
   } else if (!input.points.empty()) {
-    Extended left = input.points.front().x, right = left;
-    Extended bottom = input.points.front().y, top = bottom;
+    Real left = input.points.front().x, right = left;
+    Real bottom = input.points.front().y, top = bottom;
     for (const TRealPoint& p : input.points) {
-      left = std::min<Extended>(left, p.x);
-      right = std::max<Extended>(right, p.x);
-      bottom = std::min<Extended>(bottom, p.y);
-      top = std::max<Extended>(top, p.y);
+      left = std::min<Real>(left, p.x);
+      right = std::max<Real>(right, p.x);
+      bottom = std::min<Real>(bottom, p.y);
+      top = std::max<Real>(top, p.y);
     }
     view.cx = (left + right) / 2;
     view.cy = (bottom + top) / 2;
   }
-  Extended half = circle ? Extended{input.result.resultcircle.radius} : 0;
+  Real half = circle ? Real{input.result.resultcircle.radius} : 0;
   for (const TRealPoint& p : input.points) {
     half = std::max({half, std::fabs(p.x - view.cx), std::fabs(p.y - view.cy)});
   }
@@ -69,9 +73,9 @@ View view_of(const PictureInput& input) {
 }
 
 // The largest 1, 2 or 5 times a power of ten that is at most `target` (> 0).
-ScaleLength scale_length(Extended target) {
+ScaleLength scale_length(Real target) {
   int exponent = static_cast<int>(std::floor(std::log10(target)));
-  Extended mantissa = target / std::pow(10.0L, exponent);
+  Real mantissa = target / std::pow(10.0L, exponent);
   // log10 may land one off next to a power of ten.
   if (mantissa >= 10) {
     ++exponent;
@@ -103,7 +107,7 @@ std::string six_digits(double v) {
 bool reads_close(const std::string& printed, double v) {
   double read = 0;
   std::from_chars(printed.data(), printed.data() + printed.size(), read);
-  return std::fabs(Extended{read} - v) <= 1e-3L * std::fabs(Extended{v});
+  return std::fabs(Real{read} - v) <= 1e-3L * std::fabs(Real{v});
 }
 
 std::string at(const char* x_name, double x, const char* y_name, double y) {
@@ -236,7 +240,7 @@ PictureLayout layout_picture(const PictureInput& input) {
   if (input.start_pair) {
     const TCircle& circle = input.result.resultcircle;
     layout.centre = place(view, circle.center);
-    layout.radius = static_cast<double>(Extended{circle.radius} / view.half_width * kHalf * kFill);
+    layout.radius = static_cast<double>(Real{circle.radius} / view.half_width * kHalf * kFill);
     const auto point = [&](std::int64_t index) { return input.points[static_cast<std::size_t>(index)]; };
     layout.pair = std::array<PagePoint, 2>{place(view, point(input.start_pair->ia)),
                                            place(view, point(input.start_pair->ib))};

@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 ProcessResult run_plot(const std::vector<std::string>& args, const fs::path& cwd) {
-  return run_process(ZIRKONA_PLOT_BINARY, args, cwd);
+  return run_built_program(ZIRKONA_PLOT_BINARY, args, cwd);
 }
 
 // The picture read back through xmllint: well-formed, and queried by XPath.
