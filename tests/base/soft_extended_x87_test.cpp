@@ -322,5 +322,20 @@ TEST(SoftVsX87, Compare) {
   });
 }
 
+TEST(SoftVsX87, ArcTangentOfTheVertexAngleLiesWithinTwoDoubleStepsOfTheX87s) {
+  // Not bit for bit (nothing depends on its last bits), but close, and never beyond pi/2 rounded
+  // to double, for the operands of the vertex angle: c in [0, 1] and sqrt((1 + c)(1 - c)).
+  sweep("arc tangent", [](Operands& operands) -> std::string {
+    const Soft c = operands.below(8) == 0 ? Soft{0x1p-60} * Soft{static_cast<double>(operands.below(1000))}
+                                          : Soft{static_cast<double>(operands.bits() >> 11) * 0x1p-53};
+    const Soft sine = sqrt((1 + c) * (1 - c));
+    const double soft = static_cast<double>(atan2(sine, c));
+    const double hard = static_cast<double>(std::atan2(hard_of(sine), hard_of(c)));
+    const auto steps = std::bit_cast<std::int64_t>(soft) - std::bit_cast<std::int64_t>(hard);
+    if (steps >= -2 && steps <= 2 && soft <= 1.5707963267948966) return {};
+    return show(c) + ": " + std::to_string(soft) + " against " + std::to_string(hard);
+  });
+}
+
 }  // namespace
 }  // namespace zirkona
