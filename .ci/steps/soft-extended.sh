@@ -34,13 +34,14 @@ fi
 echo "reference: $reference/zirkona"
 
 echo "== soft-extended: -DZIRKONA_SOFT_EXTENDED=ON, every test"
-cmake -S . -B build-soft -DZIRKONA_SOFT_EXTENDED=ON -DZIRKONA_BENCH=OFF -DZIRKONA_WERROR=ON | grep 'Extended arithmetic'
+cmake -S . -B build-soft -DZIRKONA_SOFT_EXTENDED=ON -DZIRKONA_BENCH=OFF -DZIRKONA_WERROR=ON |
+  grep 'Extended arithmetic'
 cmake --build build-soft -j "$jobs" > /dev/null
 ctest --test-dir build-soft --output-on-failure -j "$jobs"
 
 echo "== soft-extended: aarch64 cross build, every test under qemu-user"
-cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake -DZIRKONA_BENCH=OFF -DZIRKONA_WERROR=ON |
-  grep 'Extended arithmetic'
+cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake -DZIRKONA_BENCH=OFF \
+  -DZIRKONA_WERROR=ON | grep 'Extended arithmetic'
 cmake --build build-aarch64 -j "$jobs" > /dev/null
 ctest --test-dir build-aarch64 --output-on-failure -j "$jobs"
 

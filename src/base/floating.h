@@ -22,7 +22,8 @@ namespace zirkona {
 // CMake), so that both can be compared on one machine.
 inline constexpr bool kSoftExtended = ZIRKONA_SOFT_EXTENDED;
 using Extended = std::conditional_t<kSoftExtended, SoftExtended, long double>;
-static_assert(std::numeric_limits<Extended>::digits == 64 && std::numeric_limits<Extended>::max_exponent == 16384,
+static_assert(std::numeric_limits<Extended>::digits == 64 &&
+                  std::numeric_limits<Extended>::max_exponent == 16384,
               "needs the x87 80-bit extended format");
 static_assert(std::numeric_limits<double>::is_iec559, "needs IEEE double");
 

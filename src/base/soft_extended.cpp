@@ -22,7 +22,8 @@ enum class Kind { Zero, Finite, Infinite, NaN };
 
 Kind kind_of(SoftExtended v) {
   const int field = v.sign_and_exponent() & 0x7FFF;
-  if (field == SoftExtended::kMaxBiased) return v.significand() == SoftExtended::kIntegerBit ? Kind::Infinite : Kind::NaN;
+  if (field == SoftExtended::kMaxBiased)
+    return v.significand() == SoftExtended::kIntegerBit ? Kind::Infinite : Kind::NaN;
   return v.significand() == 0 ? Kind::Zero : Kind::Finite;
 }
 
@@ -44,7 +45,9 @@ Finite unpack(SoftExtended v) {
 }
 
 // Most operands are normal numbers, whose encoding is already their unpacked form.
-bool is_normal(SoftExtended v) { return static_cast<unsigned>((v.sign_and_exponent() & 0x7FFF) - 1) < 0x7FFEu; }
+bool is_normal(SoftExtended v) {
+  return static_cast<unsigned>((v.sign_and_exponent() & 0x7FFF) - 1) < 0x7FFEu;
+}
 
 Finite unpack_normal(SoftExtended v) {
   return Finite{v.signbit(), (v.sign_and_exponent() & 0x7FFF) - SoftExtended::kBias, v.significand()};
@@ -117,8 +120,9 @@ Rounded round_to(Uint128 m, int lsb_exponent, bool sticky) {
 SoftExtended signed_zero(bool negative) { return SoftExtended::from_bits(negative ? 0x8000 : 0, 0); }
 
 SoftExtended infinity(bool negative) {
-  return SoftExtended::from_bits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | SoftExtended::kMaxBiased),
-                                 SoftExtended::kIntegerBit);
+  return SoftExtended::from_bits(
+      static_cast<std::uint16_t>((negative ? 0x8000 : 0) | SoftExtended::kMaxBiased),
+      SoftExtended::kIntegerBit);
 }
 
 SoftExtended nan() { return std::numeric_limits<SoftExtended>::quiet_NaN(); }
@@ -131,8 +135,8 @@ SoftExtended pack(bool negative, Rounded r) {
     assert(r.lsb_exponent == kExtendedFormat.min_exponent - 63 && "only a denormal lacks the integer bit");
     return SoftExtended::from_bits(static_cast<std::uint16_t>(sign), r.significand);
   }
-  return SoftExtended::from_bits(static_cast<std::uint16_t>(sign | (r.lsb_exponent + 63 + SoftExtended::kBias)),
-                                 r.significand);
+  return SoftExtended::from_bits(
+      static_cast<std::uint16_t>(sign | (r.lsb_exponent + 63 + SoftExtended::kBias)), r.significand);
 }
 
 SoftExtended rounded_extended(bool negative, Uint128 m, int lsb_exponent, bool sticky) {
@@ -182,10 +186,14 @@ SoftExtended add(SoftExtended a, SoftExtended b) {
 SoftExtended::operator double() const {
   const bool negative = signbit();
   switch (kind_of(*this)) {
-    case Kind::NaN: return std::numeric_limits<double>::quiet_NaN();
-    case Kind::Infinite: return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    case Kind::Zero: return negative ? -0.0 : 0.0;
-    case Kind::Finite: break;
+    case Kind::NaN:
+      return std::numeric_limits<double>::quiet_NaN();
+    case Kind::Infinite:
+      return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    case Kind::Zero:
+      return negative ? -0.0 : 0.0;
+    case Kind::Finite:
+      break;
   }
   const Finite x = unpack(*this);
   const Rounded r = round_to<kDoubleFormat>(x.significand, x.exponent - 63, false);
@@ -193,7 +201,8 @@ SoftExtended::operator double() const {
   if (r.infinite) {
     bits |= std::uint64_t{0x7FF} << 52;
   } else if (r.significand >> 52 != 0) {
-    bits |= static_cast<std::uint64_t>(r.lsb_exponent + 52 + 1023) << 52 | (r.significand & ((std::uint64_t{1} << 52) - 1));
+    bits |= static_cast<std::uint64_t>(r.lsb_exponent + 52 + 1023) << 52 |
+            (r.significand & ((std::uint64_t{1} << 52) - 1));
   } else {
     bits |= r.significand;  // a subnormal or a zero
   }
@@ -208,7 +217,8 @@ SoftExtended operator*(SoftExtended a, SoftExtended b) {
   const bool negative = a.signbit() != b.signbit();
   // The product of the significands is exact in 128 bits.
   const auto product = [negative](Finite x, Finite y) {
-    return rounded_extended(negative, Uint128{x.significand} * y.significand, x.exponent - 63 + y.exponent - 63, false);
+    return rounded_extended(negative, Uint128{x.significand} * y.significand,
+                            x.exponent - 63 + y.exponent - 63, false);
   };
   if (is_normal(a) && is_normal(b)) return product(unpack_normal(a), unpack_normal(b));
   const Kind ka = kind_of(a);
@@ -254,8 +264,11 @@ std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
   // Zeros count as positive; non-negative values order as their encodings do.
   const bool a_negative = ka != Kind::Zero && a.signbit();
   const bool b_negative = kb != Kind::Zero && b.signbit();
-  if (a_negative != b_negative) return a_negative ? std::partial_ordering::less : std::partial_ordering::greater;
-  const auto key = [](SoftExtended v) { return Uint128{v.sign_and_exponent() & 0x7FFFu} << 64 | v.significand(); };
+  if (a_negative != b_negative)
+    return a_negative ? std::partial_ordering::less : std::partial_ordering::greater;
+  const auto key = [](SoftExtended v) {
+    return Uint128{v.sign_and_exponent() & 0x7FFFu} << 64 | v.significand();
+  };
   const Uint128 ka_key = key(a);
   const Uint128 kb_key = key(b);
   if (ka_key == kb_key) return std::partial_ordering::equivalent;
@@ -278,7 +291,8 @@ std::uint64_t integer_sqrt(Uint128 n) {
   const Uint128 square = Uint128{r} * r;
   const double excess = square <= n ? approximate(n - square) : -approximate(square - n);
   const auto step = static_cast<std::int64_t>(excess / (2 * static_cast<double>(r)));
-  r = step >= 0 && r > kAllOnes - static_cast<std::uint64_t>(step) ? kAllOnes : r + static_cast<std::uint64_t>(step);
+  r = step >= 0 && r > kAllOnes - static_cast<std::uint64_t>(step) ? kAllOnes
+                                                                   : r + static_cast<std::uint64_t>(step);
   while (Uint128{r} * r > n) --r;
   while (r < kAllOnes && Uint128{r + 1} * (r + 1) <= n) ++r;
   return r;
@@ -288,10 +302,14 @@ std::uint64_t integer_sqrt(Uint128 n) {
 
 SoftExtended sqrt(SoftExtended v) {
   switch (kind_of(v)) {
-    case Kind::NaN: return nan();
-    case Kind::Zero: return v;
-    case Kind::Infinite: return v.signbit() ? nan() : v;
-    case Kind::Finite: break;
+    case Kind::NaN:
+      return nan();
+    case Kind::Zero:
+      return v;
+    case Kind::Infinite:
+      return v.signbit() ? nan() : v;
+    case Kind::Finite:
+      break;
   }
   if (v.signbit()) return nan();
   const Finite x = unpack(v);
@@ -304,7 +322,8 @@ SoftExtended sqrt(SoftExtended v) {
   // The root lies in [root, root + 1) and is never a tie: above the half exactly when the
   // remainder exceeds root. One more bit and a sticky bit hand that to the rounding.
   const bool above_half = remainder > root;
-  return rounded_extended(false, Uint128{root} << 1 | (above_half ? 1 : 0), half_exponent - 1, remainder != 0);
+  return rounded_extended(false, Uint128{root} << 1 | (above_half ? 1 : 0), half_exponent - 1,
+                          remainder != 0);
 }
 
 SoftExtended atan2(SoftExtended y, SoftExtended x) {

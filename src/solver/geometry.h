@@ -11,9 +11,10 @@
 
 namespace zirkona {
 
-// pi/2 rounded to the nearest extended value (1.57079632679489661926, 2.5e-20 above pi/2). Never
-// rounded to double: every double angle up to pi/2 rounded to double lies below it.
-inline constexpr Extended kAcuteThreshold = extended_constant(0xC90FDAA22168C235, -63);  // 0xC.90FDAA22168C235p-3
+// pi/2 rounded to the nearest extended value (0xC.90FDAA22168C235p-3 = 1.57079632679489661926,
+// 2.5e-20 above pi/2). Never rounded to double: every double angle up to pi/2 rounded to double
+// lies below it.
+inline constexpr Extended kAcuteThreshold = extended_constant(0xC90FDAA22168C235, -63);
 
 // The distance from P to Q: differences, squares, sum and root all in extended, not rounded.
 // Cannot fail: the squares of double differences stay far inside the extended range.

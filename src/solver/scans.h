@@ -14,8 +14,9 @@
 
 namespace zirkona {
 
-// The extended value nearest to 1e-6 (3.6e-26 above it), never rounded to double.
-inline constexpr Extended kContainmentTolerance = extended_constant(0x8637BD05AF6C69B6, -83);  // 0x8.637BD05AF6C69B6p-23
+// The extended value nearest to 1e-6 (0x8.637BD05AF6C69B6p-23, 3.6e-26 above it), never rounded
+// to double.
+inline constexpr Extended kContainmentTolerance = extended_constant(0x8637BD05AF6C69B6, -83);
 
 struct PointPair {
   std::int64_t ia = 0;

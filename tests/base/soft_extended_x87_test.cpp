@@ -74,13 +74,20 @@ class Operands {
 
   Soft one() {
     switch (below(8)) {
-      case 0: return any_encoding();
-      case 1: return from_double();
-      case 2: return short_significand();
-      case 3: return special();
-      case 4: return near_double_edges();
-      case 5: return scaled(any_encoding(), static_cast<int>(below(141)) - 70);
-      default: return program_like();
+      case 0:
+        return any_encoding();
+      case 1:
+        return from_double();
+      case 2:
+        return short_significand();
+      case 3:
+        return special();
+      case 4:
+        return near_double_edges();
+      case 5:
+        return scaled(any_encoding(), static_cast<int>(below(141)) - 70);
+      default:
+        return program_like();
     }
   }
 
@@ -97,9 +104,12 @@ class Operands {
         return below(2) == 0 ? -near : near;
       }
       case 2:  // smaller by up to 130 places
-        return signed_value(make(random_() | Soft::kIntegerBit, exponent_of(a) - 63 - static_cast<int>(below(131))));
-      case 3: return a;
-      default: return one();
+        return signed_value(
+            make(random_() | Soft::kIntegerBit, exponent_of(a) - 63 - static_cast<int>(below(131))));
+      case 3:
+        return a;
+      default:
+        return one();
     }
   }
 
@@ -128,7 +138,9 @@ class Operands {
     return signed_value(make(significand, exponent - 63));
   }
 
-  int exponent_in(int low, int high) { return low + static_cast<int>(below(static_cast<std::uint64_t>(high - low + 1))); }
+  int exponent_in(int low, int high) {
+    return low + static_cast<int>(below(static_cast<std::uint64_t>(high - low + 1)));
+  }
 
   std::uint64_t below(std::uint64_t n) { return random_() % n; }
   std::uint64_t bits() { return random_(); }
@@ -197,9 +209,12 @@ class Operands {
     };
     const Soft d = Soft{coordinate()} - Soft{coordinate()};
     switch (below(3)) {
-      case 0: return d;
-      case 1: return d * d;
-      default: return d * d + (Soft{coordinate()} - Soft{coordinate()}) * d;
+      case 0:
+        return d;
+      case 1:
+        return d * d;
+      default:
+        return d * d + (Soft{coordinate()} - Soft{coordinate()}) * d;
     }
   }
 
@@ -207,7 +222,8 @@ class Operands {
     if (v.isnan() || v.isinf() || v == 0) return v;
     const int biased = (v.sign_and_exponent() & 0x7FFF) + shift;
     if (biased <= 0 || biased >= 0x7FFF || (v.significand() & Soft::kIntegerBit) == 0) return v;
-    return Soft::from_bits(static_cast<std::uint16_t>((v.sign_and_exponent() & 0x8000) | biased), v.significand());
+    return Soft::from_bits(static_cast<std::uint16_t>((v.sign_and_exponent() & 0x8000) | biased),
+                           v.significand());
   }
 
   std::mt19937_64 random_;
@@ -247,24 +263,29 @@ void binary_sweep(const char* operation, SoftOp soft_op, HardOp hard_op) {
     const Soft soft = soft_op(a, b);
     const Hard hard = hard_op(hard_of(a), hard_of(b));
     if (same(soft, hard)) return {};
-    return show(a) + " " + show(b) + ": soft " + show(soft) + ", x87 " + show(Soft::from_bits(bits_of(hard).sign_and_exponent, bits_of(hard).significand));
+    return show(a) + " " + show(b) + ": soft " + show(soft) + ", x87 " +
+           show(Soft::from_bits(bits_of(hard).sign_and_exponent, bits_of(hard).significand));
   });
 }
 
 TEST(SoftVsX87, Add) {
-  binary_sweep("add", [](Soft a, Soft b) { return a + b; }, [](Hard a, Hard b) { return a + b; });
+  binary_sweep(
+      "add", [](Soft a, Soft b) { return a + b; }, [](Hard a, Hard b) { return a + b; });
 }
 
 TEST(SoftVsX87, Subtract) {
-  binary_sweep("subtract", [](Soft a, Soft b) { return a - b; }, [](Hard a, Hard b) { return a - b; });
+  binary_sweep(
+      "subtract", [](Soft a, Soft b) { return a - b; }, [](Hard a, Hard b) { return a - b; });
 }
 
 TEST(SoftVsX87, Multiply) {
-  binary_sweep("multiply", [](Soft a, Soft b) { return a * b; }, [](Hard a, Hard b) { return a * b; });
+  binary_sweep(
+      "multiply", [](Soft a, Soft b) { return a * b; }, [](Hard a, Hard b) { return a * b; });
 }
 
 TEST(SoftVsX87, Divide) {
-  binary_sweep("divide", [](Soft a, Soft b) { return a / b; }, [](Hard a, Hard b) { return a / b; });
+  binary_sweep(
+      "divide", [](Soft a, Soft b) { return a / b; }, [](Hard a, Hard b) { return a / b; });
 }
 
 TEST(SoftVsX87, SquareRoot) {
@@ -274,11 +295,15 @@ TEST(SoftVsX87, SquareRoot) {
       case 0: {  // a perfect square, or next to one
         const Soft root = Soft::scaled((operands.bits() >> 32) | 1, operands.exponent_in(-200, 200));
         a = root * root;
-        if (operands.below(2) == 0) a = Soft::from_bits(a.sign_and_exponent(), a.significand() + operands.below(3) - 1);
+        if (operands.below(2) == 0)
+          a = Soft::from_bits(a.sign_and_exponent(), a.significand() + operands.below(3) - 1);
         break;
       }
-      case 1: a = a.signbit() ? -a : a; break;
-      default: break;
+      case 1:
+        a = a.signbit() ? -a : a;
+        break;
+      default:
+        break;
     }
     const Soft soft = sqrt(a);
     const Hard hard = std::sqrt(hard_of(a));

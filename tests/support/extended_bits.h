@@ -14,7 +14,9 @@ struct ExtendedBits {
   friend bool operator==(const ExtendedBits&, const ExtendedBits&) = default;
 };
 
-inline ExtendedBits bits_of(SoftExtended value) { return ExtendedBits{value.significand(), value.sign_and_exponent()}; }
+inline ExtendedBits bits_of(SoftExtended value) {
+  return ExtendedBits{value.significand(), value.sign_and_exponent()};
+}
 
 // Where long double is the x87 format: its ten bytes, the significand first.
 inline ExtendedBits bits_of(long double value) {
