@@ -33,8 +33,9 @@ if grep -q '^ZIRKONA_SOFT_EXTENDED:BOOL=ON' "$reference/CMakeCache.txt"; then
 fi
 echo "reference: $reference/zirkona"
 
-echo "== soft-extended: -DZIRKONA_SOFT_EXTENDED=ON, every test"
-cmake -S . -B build-soft -DZIRKONA_SOFT_EXTENDED=ON -DZIRKONA_BENCH=OFF -DZIRKONA_WERROR=ON |
+echo "== soft-extended: -DZIRKONA_SOFT_EXTENDED=ON, every test but the desktop program's"
+# The desktop program shares the core; its own tests run in its step.
+cmake -S . -B build-soft -DZIRKONA_SOFT_EXTENDED=ON -DZIRKONA_BENCH=OFF -DZIRKONA_WINDOW=OFF -DZIRKONA_WERROR=ON |
   grep 'Extended arithmetic'
 cmake --build build-soft -j "$jobs" > /dev/null
 ctest --test-dir build-soft --output-on-failure -j "$jobs"
