@@ -79,8 +79,7 @@ Rounded round_to(Uint128 m, int lsb_exponent, bool sticky) {
   const int leading_position = leading_bit(m);
   const int leading = lsb_exponent + leading_position;
   const int denormal_quantum = format.min_exponent - format.precision + 1;
-  Rounded rounded;
-  if (leading - format.precision + 1 >= denormal_quantum) {
+  if (leading >= format.min_exponent) {
     // A normal result: with its leading bit at the top, the significand is the upper `precision`
     // bits and the rest decides the rounding against the half at bit 127.
     m <<= 127 - leading_position;
@@ -88,33 +87,27 @@ Rounded round_to(Uint128 m, int lsb_exponent, bool sticky) {
     const Uint128 rest = m << format.precision;
     const Uint128 half = Uint128{1} << 127;
     if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) ++kept;
-    rounded = Rounded{static_cast<std::uint64_t>(kept), leading - format.precision + 1, false};
+    Rounded rounded{static_cast<std::uint64_t>(kept), leading - format.precision + 1, false};
     if (kept >> format.precision != 0) {  // rounded up to the next power of two
       rounded.significand = static_cast<std::uint64_t>(kept >> 1);
       ++rounded.lsb_exponent;
     }
-  } else {
-    // A denormal or zero result, at the fixed quantum.
-    const int shift = denormal_quantum - lsb_exponent;
-    Uint128 kept = 0;
-    bool up = false;
-    if (shift <= 0) {
-      kept = m << -shift;  // exact
-    } else if (shift <= 128) {
-      kept = shift == 128 ? 0 : m >> shift;
-      const Uint128 rest = shift == 128 ? m : m & ((Uint128{1} << shift) - 1);
-      const Uint128 half = Uint128{1} << (shift - 1);
-      up = rest > half || (rest == half && (sticky || (kept & 1) != 0));
-    }  // else below half the smallest denormal
-    kept += up ? 1 : 0;
-    // Rounding up may reach the smallest normal value, which has the same quantum.
-    rounded = Rounded{static_cast<std::uint64_t>(kept), denormal_quantum, false};
+    rounded.infinite = rounded.lsb_exponent + format.precision - 1 > format.max_exponent;
+    return rounded;
   }
-  if (rounded.significand != 0 &&
-      rounded.lsb_exponent + leading_bit(rounded.significand) > format.max_exponent) {
-    rounded.infinite = true;
-  }
-  return rounded;
+  // A denormal or zero result, at the fixed quantum; rounding up may reach the smallest normal
+  // value, which has the same quantum.
+  const int shift = denormal_quantum - lsb_exponent;
+  Uint128 kept = 0;
+  if (shift <= 0) {
+    kept = m << -shift;  // exact
+  } else if (shift <= 128) {
+    kept = shift == 128 ? 0 : m >> shift;
+    const Uint128 rest = shift == 128 ? m : m & ((Uint128{1} << shift) - 1);
+    const Uint128 half = Uint128{1} << (shift - 1);
+    if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) ++kept;
+  }  // else below half the smallest denormal
+  return Rounded{static_cast<std::uint64_t>(kept), denormal_quantum, false};
 }
 
 SoftExtended signed_zero(bool negative) { return SoftExtended::from_bits(negative ? 0x8000 : 0, 0); }
@@ -284,15 +277,20 @@ double approximate(Uint128 m) {
 }
 
 // The integer square root of n in [2^126, 2^128): a double estimate within 2^12 of it, a Newton
-// step in double to within one (its error is about 2^24 / 2^64), then the exact correction.
+// step in double to within one of the root (its error is about 2^24 / 2^64), then the exact
+// correction. The step's division by the estimate runs beside the integer square.
 std::uint64_t integer_sqrt(Uint128 n) {
   const double estimate = std::sqrt(approximate(n));
+  const double half_reciprocal = 0.5 / estimate;
   std::uint64_t r = estimate >= 0x1p64 ? kAllOnes : static_cast<std::uint64_t>(estimate);
   const Uint128 square = Uint128{r} * r;
   const double excess = square <= n ? approximate(n - square) : -approximate(square - n);
-  const auto step = static_cast<std::int64_t>(excess / (2 * static_cast<double>(r)));
-  r = step >= 0 && r > kAllOnes - static_cast<std::uint64_t>(step) ? kAllOnes
-                                                                   : r + static_cast<std::uint64_t>(step);
+  const auto step = static_cast<std::int64_t>(excess * half_reciprocal);
+  r = step >= 0 && r > kAllOnes - static_cast<std::uint64_t>(step) ? kAllOnes : r + static_cast<std::uint64_t>(step);
+  // Within one now: one step down and one up without branches, then the loops, which make the
+  // root exact whatever the steps left.
+  r -= Uint128{r} * r > n ? 1 : 0;
+  r += r < kAllOnes && Uint128{r + 1} * (r + 1) <= n ? 1 : 0;
   while (Uint128{r} * r > n) --r;
   while (r < kAllOnes && Uint128{r + 1} * (r + 1) <= n) ++r;
   return r;
