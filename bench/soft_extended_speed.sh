@@ -2,7 +2,9 @@
 # Whole-process time of runs on 3500 points with the hardware extended type against the software
 # one: the two programs run in turn, many times per input, and the medians and their ratio are
 # printed. The inputs: points over a square, points on a circle (every point near the circle, so
-# the exact distances are taken far more often) and clusters.
+# the exact distances are taken far more often), clusters, and points with coordinates near 1e200,
+# beyond the fast scans' bounds, where every distance of the pair scan is taken exactly (that run
+# ends in a floating-point error, the same in both).
 #
 # Usage: bench/soft_extended_speed.sh [hardware program, default build/zirkona]
 #                                     [software program, default build-soft/zirkona] [runs, default 101]
@@ -28,6 +30,8 @@ awk 'BEGIN { srand(7); for (i = 0; i < 3500; i++) { a = 6.283185307179586 * rand
   printf "%.6f %.6f\n", 1000 * cos(a), 1000 * sin(a) } }' > "$work/circle.txt"
 awk 'BEGIN { srand(11); for (i = 0; i < 3500; i++) { c = int(5 * rand());
   printf "%.6f %.6f\n", 100 * c + rand(), 37 * c * c + rand() } }' > "$work/clusters.txt"
+awk 'BEGIN { srand(5); for (i = 0; i < 3500; i++) printf "%.0f %.0f\n", 1e200 * rand(), 1e200 * rand() }' \
+  > "$work/huge.txt"
 
 # Runs the two programs alternately `runs` times on one input; prints the median wall times.
 cat > "$work/harness.c" <<'C'
@@ -47,13 +51,14 @@ static double run(const char* program, const char* in, const char* out) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   const pid_t pid = fork();
   if (pid == 0) {
+    freopen("/dev/null", "w", stderr);
     execl(program, program, in, out, (char*)NULL);
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
   clock_gettime(CLOCK_MONOTONIC, &end);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
     fprintf(stderr, "%s %s failed\n", program, in);
     exit(1);
   }
@@ -74,10 +79,15 @@ C
 cc -O2 -o "$work/harness" "$work/harness.c"
 
 printf '%-10s %14s %14s %8s\n' input "hardware (ms)" "software (ms)" ratio
-for input in square circle clusters; do
+for input in square circle clusters huge; do
   read -r hard soft < <("$work/harness" "$hardware" "$software" "$work/$input.txt" "$runs")
-  # The same result file from both, or the comparison means nothing.
-  "$hardware" "$work/$input.txt" "$work/hard.out" && "$software" "$work/$input.txt" "$work/soft.out"
-  cmp -s "$work/hard.out" "$work/soft.out" || { echo "soft_extended_speed: $input: results differ" >&2; exit 1; }
+  # The same result file and messages from both, or the comparison means nothing.
+  rm -f "$work"/*.out
+  "$hardware" "$work/$input.txt" "$work/hard.out" 2> "$work/hard.err" || true
+  "$software" "$work/$input.txt" "$work/soft.out" 2> "$work/soft.err" || true
+  if ! cmp -s "$work/hard.err" "$work/soft.err" || { [[ -e $work/hard.out ]] && ! cmp -s "$work/hard.out" "$work/soft.out"; }; then
+    echo "soft_extended_speed: $input: the programs disagree" >&2
+    exit 1
+  fi
   awk -v i="$input" -v h="$hard" -v s="$soft" 'BEGIN { printf "%-10s %14.3f %14.3f %8.2f\n", i, h, s, s / h }'
 done
