@@ -284,7 +284,10 @@ class Enclosing {
       square.fraction *= 2;
       square.exponent -= 1;
     }
-    double r = to_double(std::ldexp(std::sqrt(square.fraction), square.exponent / 2));
+    // The estimate is the host's long double, not the number model's extended type: rounded to
+    // double with the overflow it can meet.
+    double r = static_cast<double>(std::ldexp(std::sqrt(square.fraction), square.exponent / 2));
+    if (std::isinf(r)) raise_float_error(FloatError::Kind::Overflow);
     while (!reaches(r)) {
       r = std::nextafter(r, std::numeric_limits<double>::infinity());
       if (std::isinf(r)) raise_float_error(FloatError::Kind::Overflow);
