@@ -9,7 +9,7 @@
 # "qemu-aarch64 -L /usr/aarch64-linux-gnu build-aarch64/zirkona", "wine build-win/zirkona.exe".
 # Words naming existing files are made absolute; each run happens in a folder of its own as
 # `COMMAND in.txt out.txt`. COUNT inputs (default 300) come from tests/generate_inputs.py with
-# SEED (default 1); -k keeps the work folder and names it.
+# SEED (default 1), and the point files of tests/data are added; -k keeps the work folder.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -52,6 +52,10 @@ else
 fi
 mkdir "$work/inputs"
 python3 "$here/generate_inputs.py" "$work/inputs" "$count" "$seed"
+# The tests' own point sets too (the searches that repeat themselves, the invalid operation).
+for fixture in "$here"/data/*.txt; do
+  [[ -e $fixture ]] && cp "$fixture" "$work/inputs/fixture-$(basename "$fixture")"
+done
 
 # Runs one command on one input in its own folder: out.txt (if written), err.txt, status.txt.
 run_one() {
