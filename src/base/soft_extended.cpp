@@ -10,6 +10,7 @@ namespace {
 
 // GCC and Clang provide it on every 64-bit target; __extension__ keeps -Wpedantic quiet.
 __extension__ typedef unsigned __int128 Uint128;
+__extension__ typedef __int128 Int128;
 
 constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
 
@@ -178,6 +179,24 @@ SoftExtended add(SoftExtended a, SoftExtended b) {
 
 SoftExtended::operator double() const {
   const bool negative = signbit();
+  const int exponent = exponent_field() - kBias;
+  if (exponent >= kDoubleFormat.min_exponent && exponent <= kDoubleFormat.max_exponent) {
+    // The common case, a normal double: the upper 53 bits, rounded on the lower 11.
+    std::uint64_t kept = significand_ >> 11;
+    const std::uint64_t rest = significand_ & 0x7FF;
+    if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) ++kept;
+    int rounded_exponent = exponent;
+    if (kept >> 53 != 0) {
+      kept >>= 1;
+      ++rounded_exponent;
+    }
+    if (rounded_exponent > kDoubleFormat.max_exponent) {
+      return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
+    return std::bit_cast<double>(sign | static_cast<std::uint64_t>(rounded_exponent + 1023) << 52 |
+                                 (kept & ((std::uint64_t{1} << 52) - 1)));
+  }
   switch (kind_of(*this)) {
     case Kind::NaN:
       return std::numeric_limits<double>::quiet_NaN();
@@ -270,23 +289,20 @@ std::partial_ordering operator<=>(SoftExtended a, SoftExtended b) {
 
 namespace {
 
-// The nearest double to m, for the estimates below (two exact conversions and one rounding).
-double approximate(Uint128 m) {
-  return static_cast<double>(static_cast<std::uint64_t>(m >> 64)) * 0x1p64 +
-         static_cast<double>(static_cast<std::uint64_t>(m));
-}
-
 // The integer square root of n in [2^126, 2^128): a double estimate within 2^12 of it, a Newton
 // step in double to within one of the root (its error is about 2^24 / 2^64), then the exact
-// correction. The step's division by the estimate runs beside the integer square.
+// correction. The conversions are signed ones, which need no branch: n / 2^65 < 2^63, the
+// estimate less 2^63 lies in [0, 2^63), and the excess over the estimate's square, below 2^78,
+// is taken to 2^16 (its last bits do not matter to the step).
 std::uint64_t integer_sqrt(Uint128 n) {
-  const double estimate = std::sqrt(approximate(n));
+  const double approximate_n = static_cast<double>(static_cast<std::int64_t>(n >> 65)) * 0x1p65;
+  const double estimate = std::min(std::sqrt(approximate_n), 0x1.fffffffffffffp63);
   const double half_reciprocal = 0.5 / estimate;
-  std::uint64_t r = estimate >= 0x1p64 ? kAllOnes : static_cast<std::uint64_t>(estimate);
-  const Uint128 square = Uint128{r} * r;
-  const double excess = square <= n ? approximate(n - square) : -approximate(square - n);
-  const auto step = static_cast<std::int64_t>(excess * half_reciprocal);
-  r = step >= 0 && r > kAllOnes - static_cast<std::uint64_t>(step) ? kAllOnes : r + static_cast<std::uint64_t>(step);
+  std::uint64_t r =
+      (std::uint64_t{1} << 63) + static_cast<std::uint64_t>(static_cast<std::int64_t>(estimate - 0x1p63));
+  const auto excess = static_cast<Int128>(n - Uint128{r} * r);  // |excess| < 2^78
+  const double approximate_excess = static_cast<double>(static_cast<std::int64_t>(excess >> 16)) * 0x1p16;
+  r += static_cast<std::uint64_t>(static_cast<std::int64_t>(approximate_excess * half_reciprocal));
   // Within one now: one step down and one up without branches, then the loops, which make the
   // root exact whatever the steps left.
   r -= Uint128{r} * r > n ? 1 : 0;
