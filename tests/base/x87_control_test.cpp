@@ -14,10 +14,11 @@ void set_precision_bits(std::uint16_t bits) {
   __asm__ volatile("fldcw %0" : : "m"(word));
 }
 
-// 1 + 2^-60 is exact with a 64-bit significand and rounds to 1 with 53 bits.
-Extended tiny_step_survives() {
-  volatile Extended one = 1;
-  volatile Extended step = 0x1p-60L;
+// 1 + 2^-60 is exact with a 64-bit significand and rounds to 1 with 53 bits. On the x87 unit
+// itself, whichever extended type the build computes with.
+long double tiny_step_survives() {
+  volatile long double one = 1;
+  volatile long double step = 0x1p-60L;
   return (one + step) - one;
 }
 

@@ -86,14 +86,22 @@ using testing::exactly_within;
 using testing::fixture_points;
 
 // The 64-bit significand s of the extended value nearest to 1 / 10^decimals, that value being
-// s x 2^-scale: 2^scale / 10^decimals rounded to an integer (no tie: 10^decimals has the factor 5).
+// s x 2^-scale: 2^scale / 10^decimals = 2^(scale - decimals) / 5^decimals by binary long
+// division, rounded (no tie: the divisor is odd).
 std::uint64_t nearest_significand(int decimals, int scale) {
-  __extension__ typedef unsigned __int128 Uint128;
-  Uint128 power = 1;
-  for (int i = 0; i < decimals; ++i) power *= 10;
-  const Uint128 numerator = Uint128{1} << scale;
-  const Uint128 quotient = numerator / power;
-  return static_cast<std::uint64_t>(quotient + (2 * (numerator % power) > power ? 1 : 0));
+  std::uint64_t divisor = 1;
+  for (int i = 0; i < decimals; ++i) divisor *= 5;
+  std::uint64_t quotient = 0;
+  std::uint64_t remainder = 1;  // the leading bit of the dividend; the rest are zeros
+  for (int bit = scale - decimals; bit > 0; --bit) {
+    remainder *= 2;
+    quotient *= 2;
+    if (remainder >= divisor) {
+      remainder -= divisor;
+      quotient += 1;
+    }
+  }
+  return quotient + (2 * remainder > divisor ? 1 : 0);
 }
 
 TEST(ContainmentTolerance, IsTheExtendedValueNearestToOneMillionth) {
