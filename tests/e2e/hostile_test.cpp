@@ -321,8 +321,10 @@ TEST(HostileInput, AnEndlessLineFromAPipeEndsAtTheBound) {
   // Digits without a line break, far more than any run reads: the writer meets EPIPE long before.
   const pid_t writer = start_pipe_writer(dir / "endless.txt", "1", std::uint64_t{1} << 40, report[1], "0");
   ::close(report[1]);
-  const auto streamed =
-      run_process(timeout, {"-s", "KILL", "120", zirkona_binary(), "endless.txt", "out.txt"}, dir.path());
+  std::vector<std::string> timed = {"-s", "KILL", "120"};
+  for (const std::string& word : zirkona_command()) timed.push_back(word);
+  timed.insert(timed.end(), {"endless.txt", "out.txt"});
+  const auto streamed = run_process(timeout, timed, dir.path());
   int status = 0;
   ::waitpid(writer, &status, 0);
   ::close(report[0]);

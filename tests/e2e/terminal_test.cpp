@@ -30,9 +30,11 @@ std::optional<std::string> run_on_terminal(const std::vector<std::string>& args,
   ::tcgetattr(slave, &mode);
   ::cfmakeraw(&mode);
   ::tcsetattr(slave, TCSANOW, &mode);
-  const std::string program = zirkona_binary();
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  std::vector<std::string> command = zirkona_command();
+  command.insert(command.end(), args.begin(), args.end());
+  const std::string program = command.front();
+  std::vector<char*> argv;
+  for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {

@@ -48,28 +48,33 @@ pid_t start_run(const fs::path& dir, const std::string& input, const std::string
       continue;
     environment.emplace_back(variable);
   }
+  std::vector<std::string> added;
   if (!slow.empty()) {
-    environment.push_back(std::string("LD_PRELOAD=") + ZIRKONA_FAULT_SHIM);
-    environment.push_back("ZIRKONA_FAULT_SLOW=" + slow);
+    added.push_back(std::string("LD_PRELOAD=") + ZIRKONA_FAULT_SHIM);
+    added.push_back("ZIRKONA_FAULT_SLOW=" + slow);
     const char* asan = std::getenv("ASAN_OPTIONS");
-    environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
-                          "verify_asan_link_order=0");
+    added.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                    "verify_asan_link_order=0");
   }
+  // Under an emulator the added entries go to the program through it, not to the emulator.
+  std::vector<std::string> command = zirkona_command(runs_emulated() ? added : std::vector<std::string>{});
+  if (!runs_emulated()) environment.insert(environment.end(), added.begin(), added.end());
   std::vector<char*> envp;
   for (auto& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  const std::string program = zirkona_binary();
-  const std::string in = (dir / input).string();
-  const std::string out = (dir / output).string();
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(in.c_str()),
-                  const_cast<char*>(out.c_str()), nullptr};
+  command.push_back((dir / input).string());
+  command.push_back((dir / output).string());
+  const std::string program = command.front();
+  std::vector<char*> argv;
+  for (auto& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
-  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) throw std::runtime_error("posix_spawn failed");
   return pid;
@@ -163,6 +168,9 @@ class Reader {
 };
 
 TEST(ConcurrentRuns, OneTargetIsAlwaysOneWholeResult) {
+  if (runs_emulated()) {
+    GTEST_SKIP() << "qemu-user can hang in a process started while another thread runs (the reader)";
+  }
   const Inputs inputs;
   const int rounds = long_sweep() ? 60 : 6;
   const int runs_per_round = long_sweep() ? 64 : 32;

@@ -81,14 +81,12 @@ class RunFolder {
   // Runs the program with the fault settings `faults`.
   ProcessResult run(const std::vector<std::string>& faults) const {
     if (scenario_.before != Before::MountPoint)
-      return run_process(program_, {"points.txt", "out.txt"}, dir_.path(), with_shim(faults));
+      return run_built_program(program_, {"points.txt", "out.txt"}, dir_.path(), with_shim(faults));
     // The mount lives in a mount namespace of the run's own, and only the program gets the library.
     std::vector<std::string> args = {
-        "-m", "--propagation", "private", "sh", "-c", "mount --bind mounted.txt out.txt && exec env \"$@\"",
-        "sh"};
-    for (const std::string& setting : with_shim(faults)) args.push_back(setting);
-    for (const std::string& arg : {program_, std::string("points.txt"), std::string("out.txt")})
-      args.push_back(arg);
+        "-m", "--propagation", "private", "sh", "-c", "mount --bind mounted.txt out.txt && exec \"$@\"", "sh"};
+    for (const std::string& word : built_program_command(program_, with_shim(faults))) args.push_back(word);
+    args.insert(args.end(), {"points.txt", "out.txt"});
     return run_process("/usr/bin/unshare", args, dir_.path());
   }
 
@@ -262,6 +260,7 @@ TEST(FaultSweep, AnAddressSpaceLimitGivesTheMessageNeverAnAbort) {
 #endif
   const std::string prlimit = find_program("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "no prlimit (Debian: util-linux)";
+  if (runs_emulated()) GTEST_SKIP() << "under an emulator the limit binds the emulator, which needs far more";
   TempDir dir;
   write_file(dir / "small.txt", kPoints);
   // A line of just the bound's length: the largest allocations a run makes.

@@ -19,19 +19,37 @@ namespace zirkona::testing {
 
 std::string zirkona_binary() { return ZIRKONA_BINARY; }
 
-std::vector<std::string> built_program_command(const std::string& program) {
-  std::vector<std::string> command;
+namespace {
+
+std::vector<std::string> emulator_words() {
+  std::vector<std::string> words;
   const std::string_view emulator = ZIRKONA_EMULATOR;
   for (std::size_t begin = 0; begin < emulator.size();) {
     const std::size_t end = std::min(emulator.find('|', begin), emulator.size());
-    command.emplace_back(emulator.substr(begin, end - begin));
+    words.emplace_back(emulator.substr(begin, end - begin));
     begin = end + 1;
+  }
+  return words;
+}
+
+}  // namespace
+
+bool runs_emulated() { return !emulator_words().empty(); }
+
+std::vector<std::string> built_program_command(const std::string& program, const std::vector<std::string>& env) {
+  std::vector<std::string> command = emulator_words();
+  if (command.empty() && !env.empty()) command.emplace_back("/usr/bin/env");
+  for (const std::string& entry : env) {
+    if (runs_emulated()) command.emplace_back("-E");
+    command.push_back(entry);
   }
   command.push_back(program);
   return command;
 }
 
-std::vector<std::string> zirkona_command() { return built_program_command(zirkona_binary()); }
+std::vector<std::string> zirkona_command(const std::vector<std::string>& env) {
+  return built_program_command(zirkona_binary(), env);
+}
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& cwd, const std::vector<std::string>& env) {
@@ -104,11 +122,12 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 
 ProcessResult run_built_program(const std::string& program, const std::vector<std::string>& args,
                                 const std::filesystem::path& cwd, const std::vector<std::string>& env) {
-  std::vector<std::string> command = built_program_command(program);
+  if (!runs_emulated()) return run_process(program, args, cwd, env);
+  std::vector<std::string> command = built_program_command(program, env);
   command.insert(command.end(), args.begin(), args.end());
-  const std::string first = command.front();
+  const std::string emulator = command.front();
   command.erase(command.begin());
-  return run_process(first, command, cwd, env);
+  return run_process(emulator, command, cwd);
 }
 
 ProcessResult run_zirkona(const std::vector<std::string>& args, const std::filesystem::path& cwd,

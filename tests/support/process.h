@@ -18,11 +18,15 @@ struct ProcessResult {
 
 // The program under test (set by the build for every test).
 std::string zirkona_binary();
-// The words that start a program of this build: the emulator's first in a cross build (qemu),
-// then `program`. Every whole-run test starts the program this way.
-std::vector<std::string> built_program_command(const std::string& program);
+// Whether the programs of this build run under an emulator (qemu-user, in a cross build).
+bool runs_emulated();
+// The words that start a program of this build, with the `env` entries ("NAME=value") added to its
+// environment alone: in a cross build the emulator's words, its -E option for each entry (so
+// that the emulator itself runs without them), then `program`; natively `program`, after
+// /usr/bin/env and the entries when there are any. Every whole-run test starts the program so.
+std::vector<std::string> built_program_command(const std::string& program, const std::vector<std::string>& env = {});
 // The same for the program under test.
-std::vector<std::string> zirkona_command();
+std::vector<std::string> zirkona_command(const std::vector<std::string>& env = {});
 // The source tree, for the example and fixture files.
 std::filesystem::path source_dir();
 
@@ -31,7 +35,8 @@ std::filesystem::path source_dir();
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& cwd, const std::vector<std::string>& env = {});
 
-// Runs a program of this build, through the emulator in a cross build.
+// Runs a program of this build, through the emulator in a cross build; `env` reaches the program
+// alone.
 ProcessResult run_built_program(const std::string& program, const std::vector<std::string>& args,
                                 const std::filesystem::path& cwd, const std::vector<std::string>& env = {});
 
