@@ -44,7 +44,8 @@ echo "== soft-extended: aarch64 cross build, every test under qemu-user"
 cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake -DZIRKONA_BENCH=OFF \
   -DZIRKONA_WERROR=ON | grep 'Extended arithmetic'
 cmake --build build-aarch64 -j "$jobs" > /dev/null
-ctest --test-dir build-aarch64 --output-on-failure -j "$jobs"
+# A bound per test: qemu-user can hang where the native program cannot.
+ctest --test-dir build-aarch64 --output-on-failure -j "$jobs" --timeout 600
 
 echo "== soft-extended: the same files, messages and exit codes on generated inputs"
 qemu=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
