@@ -302,7 +302,10 @@ std::uint64_t integer_sqrt(Uint128 n) {
       (std::uint64_t{1} << 63) + static_cast<std::uint64_t>(static_cast<std::int64_t>(estimate - 0x1p63));
   const auto excess = static_cast<Int128>(n - Uint128{r} * r);  // |excess| < 2^78
   const double approximate_excess = static_cast<double>(static_cast<std::int64_t>(excess >> 16)) * 0x1p16;
-  r += static_cast<std::uint64_t>(static_cast<std::int64_t>(approximate_excess * half_reciprocal));
+  // A Newton step lands at or above the root, below 2^64; the bound only guards the arithmetic.
+  const auto step = static_cast<std::int64_t>(approximate_excess * half_reciprocal);
+  r = step >= 0 && r > kAllOnes - static_cast<std::uint64_t>(step) ? kAllOnes
+                                                                   : r + static_cast<std::uint64_t>(step);
   // Within one now: one step down and one up without branches, then the loops, which make the
   // root exact whatever the steps left.
   r -= Uint128{r} * r > n ? 1 : 0;
