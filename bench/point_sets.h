@@ -21,14 +21,10 @@ enum class Shape { Uniform, Clustered, Circle, Grid };
 
 inline const char* shape_name(Shape shape) {
   switch (shape) {
-    case Shape::Uniform:
-      return "uniform";
-    case Shape::Clustered:
-      return "clustered";
-    case Shape::Circle:
-      return "circle";
-    case Shape::Grid:
-      return "grid";
+    case Shape::Uniform: return "uniform";
+    case Shape::Clustered: return "clustered";
+    case Shape::Circle: return "circle";
+    case Shape::Grid: return "grid";
   }
   return "?";
 }

@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
   for (std::size_t p = 0; p < programs.size(); ++p) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       const Figures& slot = figures[p * inputs.size() + i];
-      std::printf("%s %s %.4f %ld %ld\n", programs[p].c_str(), inputs[i].c_str(), median(slot.ms), slot.peak_kib,
-                  median(slot.faults));
+      std::printf("%s %s %.4f %ld %ld\n", programs[p].c_str(), inputs[i].c_str(), median(slot.ms),
+                  slot.peak_kib, median(slot.faults));
     }
   }
   return 0;

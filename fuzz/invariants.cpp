@@ -6,29 +6,29 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <stdexcept>
-#include <span>
 #include <vector>
 
+#include "base/floating.h"
+#include "base/text_rules.h"
+#include "base/types.h"
 #include "input/parser.h"
 #include "input/reader.h"
 #include "main/form.h"
 #include "main/main_unit.h"
 #include "platform/application.h"
-#include "base/floating.h"
 #include "platform/platform.h"
-#include "base/text_rules.h"
 #include "solver/geometry.h"
 #include "solver/scans.h"
-#include "support/memory_source.h"
 #include "solver/search.h"
 #include "solver/search_internals.h"
 #include "support/fake_platform.h"
-#include "base/types.h"
+#include "support/memory_source.h"
 
 namespace zirkona::fuzzing {
 namespace {
@@ -56,7 +56,8 @@ std::function<std::size_t()> varying_pieces(std::size_t max_piece, std::uint32_t
 std::string describe(const LoadedLines& loaded) {
   return std::to_string(loaded.lines.size()) + " lines, capped " + (loaded.capped ? "yes" : "no") +
          ", NUL line " + std::to_string(loaded.nul_line) + ", too long line " +
-         std::to_string(loaded.too_long_line) + ", too large at line " + std::to_string(loaded.too_large_line);
+         std::to_string(loaded.too_long_line) + ", too large at line " +
+         std::to_string(loaded.too_large_line);
 }
 
 // The first difference between two loads, or empty.
@@ -338,8 +339,9 @@ std::string search_text(std::span<const TRealPoint> points, const Scans& scans) 
     return "a repeating search ended with a circle that misses a point: " + outcome.message;
   }
   std::string text = std::to_string(static_cast<int>(outcome.end));
-  for (const std::string& part : {outcome.message, std::to_string(result.resultcount), bits(result.resultcircle.center.x),
-                                  bits(result.resultcircle.center.y), bits(result.resultcircle.radius)}) {
+  for (const std::string& part :
+       {outcome.message, std::to_string(result.resultcount), bits(result.resultcircle.center.x),
+        bits(result.resultcircle.center.y), bits(result.resultcircle.radius)}) {
     text += ' ';
     text += part;
   }
@@ -362,7 +364,8 @@ std::string input_path_violation(std::string_view data) {
   const std::size_t max_piece = options >> 4 == 0 ? 0 : std::size_t{1} << ((options >> 4) - 1) % 12;
 
   // 2. The streamed load and the whole-file decode agree, and keep the line rules.
-  testing::MemorySource source(bytes, varying_pieces(max_piece, static_cast<std::uint32_t>(bytes.size()) * 2654435761u + options));
+  testing::MemorySource source(
+      bytes, varying_pieces(max_piece, static_cast<std::uint32_t>(bytes.size()) * 2654435761u + options));
   LoadedLines loaded = load_lines(source, chunk_size);
   const LoadedLines whole = decode_lines(bytes);
   if (std::string diff = difference(loaded, whole); !diff.empty()) {
@@ -388,9 +391,8 @@ std::string input_path_violation(std::string_view data) {
   }
 
   // 4. The parser: every non-blank line a point, or the first bad one named by its number.
-  const auto non_blank =
-      static_cast<std::int64_t>(std::count_if(loaded.lines.begin(), loaded.lines.end(),
-                                              [](std::string_view line) { return !is_blank_line(line); }));
+  const auto non_blank = static_cast<std::int64_t>(std::count_if(
+      loaded.lines.begin(), loaded.lines.end(), [](std::string_view line) { return !is_blank_line(line); }));
   LineList lines = loaded.lines;
   std::vector<TRealPoint> points(25);
   std::int64_t nbrpoints = -1;
@@ -510,8 +512,8 @@ std::string scans_violation(std::string_view data) {
   const int exponent = static_cast<int>(static_cast<signed char>(data[1])) * 8;
   const bool on_circle = (static_cast<unsigned char>(data[0]) & 4) != 0;
   const double offset = (static_cast<unsigned char>(data[0]) & 8) != 0 ? std::ldexp(1.0, exponent + 3) : 0;
-  const std::vector<TRealPoint> points =
-      on_circle ? circle_points_of(data.substr(2), exponent, offset) : points_of(data.substr(2), mode, exponent);
+  const std::vector<TRealPoint> points = on_circle ? circle_points_of(data.substr(2), exponent, offset)
+                                                   : points_of(data.substr(2), mode, exponent);
 
   // 2. The farthest pair.
   const std::string plain_pair = outcome_of([&] { return pair_text(plain_farthest_pair(points)); });

@@ -19,7 +19,8 @@ struct PlainPoint {
 
 // The points of `bytes`, at most `limit` of them; false at the first line that is not two
 // numbers.
-inline bool read_plain_points(std::string_view bytes, std::vector<PlainPoint>& points, std::size_t limit = 3500) {
+inline bool read_plain_points(std::string_view bytes, std::vector<PlainPoint>& points,
+                              std::size_t limit = 3500) {
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
   const auto is_space = [](char c) { return c == ' ' || c == '\t'; };

@@ -8,10 +8,9 @@ namespace {
 
 // Bytes 80 to 9F; the rest of the code page equals Latin-1.
 constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 // Calls `take` with each character of well-formed UTF-8 text.
@@ -87,13 +86,15 @@ CodePage::CodePage(const std::array<char32_t, 256>& characters) : characters_(ch
 
 CodePage CodePage::windows_1252() {
   std::array<char32_t, 256> characters{};
-  for (unsigned byte = 0; byte < 256; ++byte) characters[byte] = ansi_to_unicode(static_cast<unsigned char>(byte));
+  for (unsigned byte = 0; byte < 256; ++byte)
+    characters[byte] = ansi_to_unicode(static_cast<unsigned char>(byte));
   return CodePage(characters);
 }
 
 unsigned char CodePage::from_unicode(char32_t ch) const {
   if (ch < 0x80) return characters_[ch] == ch ? static_cast<unsigned char>(ch) : '?';
-  const auto found = std::lower_bound(bytes_.begin(), bytes_.end(), std::make_pair(ch, static_cast<unsigned char>(0)));
+  const auto found =
+      std::lower_bound(bytes_.begin(), bytes_.end(), std::make_pair(ch, static_cast<unsigned char>(0)));
   return found != bytes_.end() && found->first == ch ? found->second : '?';
 }
 

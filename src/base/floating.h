@@ -110,8 +110,7 @@ inline double to_double(Extended v) {
 
 inline Extended checked_div(Extended dividend, Extended divisor) {
   if (divisor == 0) {
-    raise_float_error(dividend == 0 ? FloatError::Kind::InvalidOperation
-                                    : FloatError::Kind::DivisionByZero);
+    raise_float_error(dividend == 0 ? FloatError::Kind::InvalidOperation : FloatError::Kind::DivisionByZero);
   }
   return checked(dividend / divisor);
 }

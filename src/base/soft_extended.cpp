@@ -198,14 +198,11 @@ SoftExtended::operator double() const {
                                  (kept & ((std::uint64_t{1} << 52) - 1)));
   }
   switch (kind_of(*this)) {
-    case Kind::NaN:
-      return std::numeric_limits<double>::quiet_NaN();
+    case Kind::NaN: return std::numeric_limits<double>::quiet_NaN();
     case Kind::Infinite:
       return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    case Kind::Zero:
-      return negative ? -0.0 : 0.0;
-    case Kind::Finite:
-      break;
+    case Kind::Zero: return negative ? -0.0 : 0.0;
+    case Kind::Finite: break;
   }
   const Finite x = unpack(*this);
   const Rounded r = round_to<kDoubleFormat>(x.significand, x.exponent - 63, false);
@@ -319,14 +316,10 @@ std::uint64_t integer_sqrt(Uint128 n) {
 
 SoftExtended sqrt(SoftExtended v) {
   switch (kind_of(v)) {
-    case Kind::NaN:
-      return nan();
-    case Kind::Zero:
-      return v;
-    case Kind::Infinite:
-      return v.signbit() ? nan() : v;
-    case Kind::Finite:
-      break;
+    case Kind::NaN: return nan();
+    case Kind::Zero: return v;
+    case Kind::Infinite: return v.signbit() ? nan() : v;
+    case Kind::Finite: break;
   }
   if (v.signbit()) return nan();
   const Finite x = unpack(v);

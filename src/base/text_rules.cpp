@@ -1,6 +1,5 @@
 #include "base/text_rules.h"
 
-
 namespace zirkona {
 
 std::string_view application_title_name(std::string_view program_path) {
@@ -57,22 +56,14 @@ std::size_t utf8_sequence_length(std::string_view text) {
 // The escape of one byte that a terminal must not get as it is.
 std::string_view escape_of(unsigned char byte, char (&room)[4]) {
   switch (byte) {
-    case '\a':
-      return "\\a";
-    case '\b':
-      return "\\b";
-    case '\t':
-      return "\\t";
-    case '\n':
-      return "\\n";
-    case '\v':
-      return "\\v";
-    case '\f':
-      return "\\f";
-    case '\\':
-      return "\\\\";
-    default:
-      break;
+    case '\a': return "\\a";
+    case '\b': return "\\b";
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\v': return "\\v";
+    case '\f': return "\\f";
+    case '\\': return "\\\\";
+    default: break;
   }
   room[0] = '\\';
   room[1] = static_cast<char>('0' + (byte >> 6));

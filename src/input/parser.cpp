@@ -86,11 +86,11 @@ std::size_t space_run_end(std::string_view line, std::size_t from) {
 // line, so that nothing is copied for a good line.
 struct ScannedLine {
   std::string_view line;
-  std::size_t x_end = 0;            // the x text is line[0, x_end)
-  std::size_t separator_end = 0;    // x_end + 1 after a separator, else x_end
-  std::size_t y_begin = 0;          // line[separator_end, y_begin) are removed spaces
-  std::size_t y_end = 0;            // the y text is line[y_begin, y_end)
-  std::size_t rest_begin = 0;       // line[y_end, rest_begin) are removed spaces
+  std::size_t x_end = 0;          // the x text is line[0, x_end)
+  std::size_t separator_end = 0;  // x_end + 1 after a separator, else x_end
+  std::size_t y_begin = 0;        // line[separator_end, y_begin) are removed spaces
+  std::size_t y_end = 0;          // the y text is line[y_begin, y_end)
+  std::size_t rest_begin = 0;     // line[y_end, rest_begin) are removed spaces
 
   std::string_view x() const { return line.substr(0, x_end); }
   std::string_view y() const { return line.substr(y_begin, y_end - y_begin); }
@@ -131,8 +131,9 @@ ScannedLine scan_line(std::string_view trimmed_line, const char* readable_end) {
 }
 
 // 10^0 to 10^22: the powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t kExactIntegerLimit = std::uint64_t{1} << 53;
 // 10^0 to 10^27: the powers of ten that the x87 extended format holds exactly (5^27 < 2^63).
 constexpr long double kExtendedPowersOfTen[] = {
@@ -145,7 +146,8 @@ constexpr long double kExtendedPowersOfTen[] = {
 // quotient lies exactly halfway between two doubles (its 11 bits below a double's last are
 // 10000000000). False then, and where long double is not the x87 format.
 bool extended_quotient(std::uint64_t significand, std::size_t exponent, double& quotient) {
-  if constexpr (std::numeric_limits<long double>::digits == 64 && std::endian::native == std::endian::little) {
+  if constexpr (std::numeric_limits<long double>::digits == 64 &&
+                std::endian::native == std::endian::little) {
     if (exponent >= std::size(kExtendedPowersOfTen)) return false;
     const long double exact = static_cast<long double>(significand) / kExtendedPowersOfTen[exponent];
     std::uint64_t bits = 0;
@@ -179,13 +181,15 @@ double converted_by_library(std::string_view digits, std::string_view integer, b
   // Out of range means rounded to infinity or to zero; which of the two follows from the integer
   // part, since from_chars may leave the value untouched.
   double magnitude = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude,
-                                            std::chars_format::fixed);
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, std::chars_format::fixed);
   if (error == std::errc::result_out_of_range) {
-    if (integer.find_first_not_of('0') != std::string_view::npos) raise_float_error(FloatError::Kind::Overflow);
+    if (integer.find_first_not_of('0') != std::string_view::npos)
+      raise_float_error(FloatError::Kind::Overflow);
     magnitude = 0;
   } else {
-    assert(error == std::errc() && end == digits.data() + digits.size() && "a well-formed text converts whole");
+    assert(error == std::errc() && end == digits.data() + digits.size() &&
+           "a well-formed text converts whole");
   }
   return magnitude;
 }
@@ -246,7 +250,8 @@ std::string invalid_value_message(char axis, std::string_view text, std::int64_t
 
 // Stores `point` as `points[nbrpoints]`, making room when the store is full: at once for every
 // line there is (`line_count`), so that the store is extended and copied once at most.
-void store_point(std::vector<TRealPoint>& points, std::int64_t& nbrpoints, TRealPoint point, std::size_t line_count) {
+void store_point(std::vector<TRealPoint>& points, std::int64_t& nbrpoints, TRealPoint point,
+                 std::size_t line_count) {
   const auto index = static_cast<std::size_t>(nbrpoints);
   if (index >= points.size()) points.resize(std::max({std::size_t{25}, 2 * points.size(), line_count}));
   points[index] = point;
@@ -255,13 +260,14 @@ void store_point(std::vector<TRealPoint>& points, std::int64_t& nbrpoints, TReal
 
 }  // namespace
 
-bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints, std::string& errmsg) {
+bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
+                  std::string& errmsg) {
   static const CodePage windows_1252 = CodePage::windows_1252();
   return parse_points(lines, points, nbrpoints, errmsg, windows_1252);
 }
 
-bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints, std::string& errmsg,
-                  const CodePage& code_page) {
+bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
+                  std::string& errmsg, const CodePage& code_page) {
   nbrpoints = 0;
   // Every line lies in the list's text, which may be read beyond the line's end.
   const char* const readable_end = lines.text().data() + lines.text().size();

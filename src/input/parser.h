@@ -16,10 +16,10 @@ namespace zirkona {
 // the first line that is neither blank nor a point, with `errmsg` (UTF-8, CR as line break) set;
 // `errmsg` is left untouched on success. A coordinate beyond the double range throws FloatError.
 // The lines are bytes of `code_page`, which the messages are decoded from.
-bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints, std::string& errmsg,
-                  const CodePage& code_page);
+bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
+                  std::string& errmsg, const CodePage& code_page);
 // The same in Windows-1252.
-bool parse_points(LineList& lines, std::vector<TRealPoint>& points,
-                  std::int64_t& nbrpoints, std::string& errmsg);
+bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
+                  std::string& errmsg);
 
 }  // namespace zirkona

@@ -53,7 +53,9 @@ Utf8Lead utf8_lead(unsigned char byte) {
 }
 
 // The payload bits of a lead byte that starts `continuations` more bytes.
-char32_t utf8_lead_bits(unsigned char byte, int continuations) { return byte & (0x7F >> (continuations + 1)); }
+char32_t utf8_lead_bits(unsigned char byte, int continuations) {
+  return byte & (0x7F >> (continuations + 1));
+}
 
 bool is_high_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool is_low_surrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
@@ -82,8 +84,8 @@ std::size_t plain_run_end(std::string_view bytes, std::size_t from, bool ascii_o
     for (; from + 8 <= bytes.size(); from += 8) {
       std::uint64_t word = 0;
       std::memcpy(&word, bytes.data() + from, 8);
-      const std::uint64_t stops =
-          zero_bytes(word) | zero_bytes(word ^ ('\r' * kLow)) | zero_bytes(word ^ ('\n' * kLow)) | (word & high_bytes);
+      const std::uint64_t stops = zero_bytes(word) | zero_bytes(word ^ ('\r' * kLow)) |
+                                  zero_bytes(word ^ ('\n' * kLow)) | (word & high_bytes);
       if (stops != 0) return from + static_cast<std::size_t>(std::countr_zero(stops) / 8);
     }
   }
@@ -363,7 +365,7 @@ class StreamDecoder {
 // streaming one on purpose, written the plain way, so that the two can check each other.
 
 struct DecodedText {
-  std::u32string text;        // up to the NUL, without it
+  std::u32string text;  // up to the NUL, without it
   bool ended_at_nul = false;
   bool more_after_nul = false;
 };
@@ -411,7 +413,8 @@ DecodedText decode_whole(std::string_view bytes, const CodePage& code_page) {
           if (next < low || next > high) break;
           code = (code << 6) | (next & 0x3F);
         }
-        const bool whole = lead.continuations > 0 && end - i == static_cast<std::size_t>(lead.continuations) + 1;
+        const bool whole =
+            lead.continuations > 0 && end - i == static_cast<std::size_t>(lead.continuations) + 1;
         append(whole ? code : kReplacement, end);
         i = end;
       }
@@ -490,7 +493,8 @@ LoadedLines load_lines(ByteSource& source, const CodePage& code_page, std::size_
     filled += n;
     at_end = n == 0;
   }
-  const Detected detected = detect_encoding(std::string_view(buffer.data(), std::min<std::size_t>(filled, 3)));
+  const Detected detected =
+      detect_encoding(std::string_view(buffer.data(), std::min<std::size_t>(filled, 3)));
 
   // 2. Decode piece by piece until the lines are decided or the file ends.
   LineCollector lines(code_page);
@@ -518,9 +522,11 @@ LoadedLines decode_lines(std::string_view bytes, const CodePage& code_page) {
   LoadedLines loaded;
   loaded.lines = split_lines(decoded.text, code_page);
   // The NUL stands in the line after the last line break before it.
-  const bool nul_starts_line = decoded.text.empty() || decoded.text.back() == U'\r' || decoded.text.back() == U'\n';
+  const bool nul_starts_line =
+      decoded.text.empty() || decoded.text.back() == U'\r' || decoded.text.back() == U'\n';
   const auto line_count = static_cast<std::int64_t>(loaded.lines.size());
-  if (decoded.more_after_nul && line_count <= kMaxLines) loaded.nul_line = nul_starts_line ? line_count + 1 : line_count;
+  if (decoded.more_after_nul && line_count <= kMaxLines)
+    loaded.nul_line = nul_starts_line ? line_count + 1 : line_count;
   if (line_count > kMaxLines) {
     loaded.lines.shrink(static_cast<std::size_t>(kMaxLines));
     loaded.capped = true;
@@ -558,7 +564,8 @@ std::string too_large_message(std::int64_t line) {
 }
 
 std::string nul_message(std::int64_t line) {
-  return "NUL character in line " + std::to_string(line) + " ends the text; the rest of the file is not read.";
+  return "NUL character in line " + std::to_string(line) +
+         " ends the text; the rest of the file is not read.";
 }
 
 }  // namespace zirkona

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/types.h"
 #include "main/main_unit.h"
 #include "platform/application.h"
 #include "platform/platform.h"
-#include "base/types.h"
 
 namespace zirkona {
 

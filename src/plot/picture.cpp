@@ -121,13 +121,16 @@ std::string scale_svg_text(ScaleLength scale) {
     return std::to_string(scale.mantissa) + std::string(static_cast<std::size_t>(scale.exponent), '0');
   }
   if (scale.exponent < 0 && scale.exponent >= -4) {
-    return "0." + std::string(static_cast<std::size_t>(-scale.exponent - 1), '0') + std::to_string(scale.mantissa);
+    return "0." + std::string(static_cast<std::size_t>(-scale.exponent - 1), '0') +
+           std::to_string(scale.mantissa);
   }
   // A minus sign, not a hyphen, before a negative exponent.
   const std::string exponent =
       scale.exponent < 0 ? "\u2212" + std::to_string(-scale.exponent) : std::to_string(scale.exponent);
-  return (scale.mantissa == 1 ? std::string() : std::to_string(scale.mantissa) + " \u00D7 ") + "10<tspan dy=\"-7\" "
-         "font-size=\"10\">" + exponent + "</tspan>";
+  return (scale.mantissa == 1 ? std::string() : std::to_string(scale.mantissa) + " \u00D7 ") +
+         "10<tspan dy=\"-7\" "
+         "font-size=\"10\">" +
+         exponent + "</tspan>";
 }
 
 void append_marks(std::string& svg, const PictureLayout& layout) {
@@ -160,7 +163,8 @@ void append_marks(std::string& svg, const PictureLayout& layout) {
     svg += "<polygon points=\"" + pixels(t[0].x) + "," + pixels(t[0].y) + " " + pixels(t[1].x) + "," +
            pixels(t[1].y) + " " + pixels(t[2].x) + "," + pixels(t[2].y) +
            "\" stroke-width=\"1\" stroke-opacity=\"0.6\"/>\n";
-    for (const PagePoint& p : t) svg += "<circle" + at("cx", p.x, "cy", p.y) + " r=\"9\" stroke-width=\"2.5\"/>\n";
+    for (const PagePoint& p : t)
+      svg += "<circle" + at("cx", p.x, "cy", p.y) + " r=\"9\" stroke-width=\"2.5\"/>\n";
     svg += "</g>\n<g id=\"triangle-labels\" fill=\"#b04a10\" font-size=\"15\" font-weight=\"bold\">\n";
     for (std::size_t i = 0; i < t.size(); ++i) {
       svg += "<text" + at("x", t[i].x + 11, "y", t[i].y - 11) + ">" + std::to_string(i + 1) + "</text>\n";
@@ -186,10 +190,10 @@ void append_caption(std::string& svg, const PictureLayout& layout) {
   constexpr double kBottom = kDrawingTop + kDrawingSize;
   // SVG folds runs of blanks, so the caption has single blanks and the legend fixed columns.
   svg += "<g id=\"caption\" font-size=\"15\" fill=\"#000000\">\n";
-  svg += "<text id=\"centre-text\"" + at("x", kDrawingLeft, "y", kBottom + 38) + ">Centre x " + layout.centre_x +
-         ", y " + layout.centre_y + near(layout.centre_near) + "</text>\n";
-  svg += "<text id=\"radius-text\"" + at("x", kDrawingLeft, "y", kBottom + 62) + ">Radius " + layout.radius_text +
-         near(layout.radius_near) + "</text>\n";
+  svg += "<text id=\"centre-text\"" + at("x", kDrawingLeft, "y", kBottom + 38) + ">Centre x " +
+         layout.centre_x + ", y " + layout.centre_y + near(layout.centre_near) + "</text>\n";
+  svg += "<text id=\"radius-text\"" + at("x", kDrawingLeft, "y", kBottom + 62) + ">Radius " +
+         layout.radius_text + near(layout.radius_near) + "</text>\n";
   const std::string count = std::to_string(layout.count) + (layout.count == 1 ? " point" : " points");
   svg += "<text id=\"count-text\"" + at("x", kDrawingLeft, "y", kBottom + 86) + ">" + count +
          (layout.centre ? "" : ", fewer than three: no circle") + "</text>\n";
@@ -201,9 +205,11 @@ void append_caption(std::string& svg, const PictureLayout& layout) {
   svg += "<line" + at("x1", kDrawingLeft, "y1", y - 4) + at("x2", kDrawingLeft + 14, "y2", y - 4) +
          " stroke=\"#1f5fbf\" stroke-width=\"2\"/>\n";
   svg += "<text" + at("x", kDrawingLeft + 20, "y", y) + ">circle and its centre</text>\n";
-  svg += "<circle" + at("cx", 257, "cy", y - 4) + " r=\"6\" fill=\"none\" stroke=\"#d9661f\" stroke-width=\"2\"/>\n";
+  svg += "<circle" + at("cx", 257, "cy", y - 4) +
+         " r=\"6\" fill=\"none\" stroke=\"#d9661f\" stroke-width=\"2\"/>\n";
   svg += "<text" + at("x", 270, "y", y) + ">1, 2, 3: the last circle through three points</text>\n";
-  svg += "<rect" + at("x", 561, "y", y - 10) + " width=\"12\" height=\"12\" fill=\"none\" stroke=\"#2e8b3e\" "
+  svg += "<rect" + at("x", 561, "y", y - 10) +
+         " width=\"12\" height=\"12\" fill=\"none\" stroke=\"#2e8b3e\" "
          "stroke-width=\"1.5\"/>\n";
   svg += "<text" + at("x", 580, "y", y) + ">the farthest pair, the start</text>\n";
   svg += "</g>\n";
@@ -255,8 +261,8 @@ PictureLayout layout_picture(const PictureInput& input) {
 
   // About half the view's half-width, a bar of 70 to 170 pixels.
   layout.scale = scale_length(view.half_width / 2);
-  layout.scale_pixels = static_cast<double>(
-      layout.scale.mantissa * std::pow(10.0L, layout.scale.exponent) / view.half_width * kHalf * kFill);
+  layout.scale_pixels = static_cast<double>(layout.scale.mantissa * std::pow(10.0L, layout.scale.exponent) /
+                                            view.half_width * kHalf * kFill);
 
   layout.centre_x = format_fixed(input.result.resultcircle.center.x, U'.');
   layout.centre_y = format_fixed(input.result.resultcircle.center.y, U'.');
@@ -275,13 +281,14 @@ std::string svg_picture(const PictureInput& input) {
   std::string svg;
   svg.reserve(1024 + 48 * layout.points.size());
   svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + pixels(kPageWidth) + "\" height=\"" +
-         pixels(kPageHeight) + "\" viewBox=\"0 0 " + pixels(kPageWidth) + " " + pixels(kPageHeight) +
-         "\" font-family=\"Liberation Sans, Arial, Helvetica, sans-serif\">\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + pixels(kPageWidth) +
+         "\" height=\"" + pixels(kPageHeight) + "\" viewBox=\"0 0 " + pixels(kPageWidth) + " " +
+         pixels(kPageHeight) + "\" font-family=\"Liberation Sans, Arial, Helvetica, sans-serif\">\n";
   svg += "<title>Smallest enclosing circle</title>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  svg += "<rect id=\"drawing\"" + at("x", kDrawingLeft, "y", kDrawingTop) + " width=\"" + pixels(kDrawingSize) +
-         "\" height=\"" + pixels(kDrawingSize) + "\" fill=\"#f7f7f4\" stroke=\"#cccccc\"/>\n";
+  svg += "<rect id=\"drawing\"" + at("x", kDrawingLeft, "y", kDrawingTop) + " width=\"" +
+         pixels(kDrawingSize) + "\" height=\"" + pixels(kDrawingSize) +
+         "\" fill=\"#f7f7f4\" stroke=\"#cccccc\"/>\n";
   append_marks(svg, layout);
   append_caption(svg, layout);
   svg += "</svg>\n";

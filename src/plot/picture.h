@@ -55,12 +55,12 @@ struct ScaleLength {
 // point set of finite doubles, of any magnitude.
 struct PictureLayout {
   std::vector<PagePoint> points;
-  std::optional<PagePoint> centre;    // with a circle: its centre and its radius in pixels
+  std::optional<PagePoint> centre;  // with a circle: its centre and its radius in pixels
   double radius = 0;
   std::optional<std::array<PagePoint, 3>> triangle;  // the last three-point circle's points, in order
-  std::optional<std::array<PagePoint, 2>> pair;       // the farthest pair the search started from
+  std::optional<std::array<PagePoint, 2>> pair;      // the farthest pair the search started from
   ScaleLength scale;
-  double scale_pixels = 0;   // the length of the scale bar
+  double scale_pixels = 0;  // the length of the scale bar
   // The centre and radius as the result file prints them, and the number of points.
   std::string centre_x, centre_y, radius_text;
   // Six significant digits of the centre and the radius, for values that three decimals show

@@ -322,12 +322,9 @@ class Enclosing {
     const ExactPoint& p = exact_[k];
     const ExactPoint& a = exact_[circle.index[0]];
     switch (circle.count) {
-      case 1:
-        return points_[k].x == points_[circle.index[0]].x && points_[k].y == points_[circle.index[0]].y;
-      case 2:
-        return in_diametral_circle(a, exact_[circle.index[1]], p);
-      default:
-        return incircle(a, exact_[circle.index[1]], exact_[circle.index[2]], p) * circle.turn >= 0;
+      case 1: return points_[k].x == points_[circle.index[0]].x && points_[k].y == points_[circle.index[0]].y;
+      case 2: return in_diametral_circle(a, exact_[circle.index[1]], p);
+      default: return incircle(a, exact_[circle.index[1]], exact_[circle.index[2]], p) * circle.turn >= 0;
     }
   }
 

@@ -34,8 +34,7 @@ bool IsAcute(std::span<const TRealPoint> points, std::int64_t p1, std::int64_t p
   const TRealPoint X3 = points[static_cast<std::size_t>(p3)];
   // The double angles are compared with the extended threshold; the largest double angle lies
   // below it, so every angle passes and the test is true whenever the angles can be computed.
-  const bool acute = vertexangle(X2, X1, X3) < kAcuteThreshold &&
-                     vertexangle(X1, X2, X3) < kAcuteThreshold &&
+  const bool acute = vertexangle(X2, X1, X3) < kAcuteThreshold && vertexangle(X1, X2, X3) < kAcuteThreshold &&
                      vertexangle(X1, X3, X2) < kAcuteThreshold;
   assert(acute && "vertexangle never reaches the extended pi/2");
   q1 = 0;

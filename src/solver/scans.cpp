@@ -115,7 +115,8 @@ struct LongestPair {
   PointPair pair;
 
   void consider(std::span<const TRealPoint> points, std::int32_t i, std::int32_t j) {
-    consider_distance(pair_distance(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(j)]), i, j);
+    consider_distance(pair_distance(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(j)]),
+                      i, j);
   }
   // The same with the exact distance d of the pair computed beforehand.
   void consider_distance(double d, std::int32_t i, std::int32_t j) {
@@ -177,7 +178,9 @@ double pseudo_angle(double dx, double dy) {
 bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std::int32_t>& ends, double cx,
                       double cy, double reach, double lower, double long_square, LongestPair& exact) {
   const std::size_t count = ends.size();
-  const auto at = [&](std::size_t k) -> const TRealPoint& { return points[static_cast<std::size_t>(ends[k])]; };
+  const auto at = [&](std::size_t k) -> const TRealPoint& {
+    return points[static_cast<std::size_t>(ends[k])];
+  };
   const double r = reach * (1 + kMargin);  // at least the largest true distance from c
   if (count < kWindowMinEnds || !(lower >= r * kWindowMinLengthOverReach)) return false;
   std::size_t bucket_count = 4;
@@ -215,8 +218,9 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
     const double centre = direction + 2;
     const std::int64_t from = floor_of((centre - width) * per_unit);
     const std::int64_t size = floor_of((centre + width) * per_unit) - from + 1;
-    windows[k] = EndWindow{static_cast<std::uint32_t>(bucket_of(direction)), static_cast<std::int32_t>(from),
-                           static_cast<std::int32_t>(std::min(size, static_cast<std::int64_t>(bucket_count)))};
+    windows[k] =
+        EndWindow{static_cast<std::uint32_t>(bucket_of(direction)), static_cast<std::int32_t>(from),
+                  static_cast<std::int32_t>(std::min(size, static_cast<std::int64_t>(bucket_count)))};
     ++bounds[windows[k].bucket + 2];
     widest = std::max(widest, static_cast<std::size_t>(windows[k].size));
   }
@@ -229,7 +233,8 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
   }
   // bounds[b + 2] is now the end of bucket b; filled from the back, it becomes its start.
   std::vector<std::uint32_t> order(count);
-  for (std::size_t k = count; k-- > 0;) order[--bounds[windows[k].bucket + 2]] = static_cast<std::uint32_t>(k);
+  for (std::size_t k = count; k-- > 0;)
+    order[--bounds[windows[k].bucket + 2]] = static_cast<std::uint32_t>(k);
   const std::uint32_t* const start = bounds.data() + 2;
   bounds[bucket_count + 2] = static_cast<std::uint32_t>(count);
   // Modulo the number of buckets, a power of two (two's complement, so also below 0).
@@ -243,8 +248,9 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
     for (const EndWindow& window : windows) {
       const std::size_t from = wrapped(window.from);
       const auto size = static_cast<std::size_t>(window.size);
-      work += size + (from + size <= bucket_count ? start[from + size] - start[from]
-                                                  : (count - start[from]) + start[from + size - bucket_count]);
+      work +=
+          size + (from + size <= bucket_count ? start[from + size] - start[from]
+                                              : (count - start[from]) + start[from + size - bucket_count]);
     }
     if (work > work_limit) return false;
   }
@@ -270,7 +276,8 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
       const auto second = static_cast<std::size_t>(batch[k].second);
       distances[k] = batch[k].square >= threshold ? pair_distance(points[first], points[second]) : 0;
     }
-    for (std::size_t k = 0; k < batched; ++k) exact.consider_distance(distances[k], batch[k].first, batch[k].second);
+    for (std::size_t k = 0; k < batched; ++k)
+      exact.consider_distance(distances[k], batch[k].first, batch[k].second);
     batched = 0;
   };
   std::vector<Near> group;  // one end's pairs, to be put in index order

@@ -35,13 +35,16 @@ TEST(AnsiCodePage, ConvertsUtf8BackWithAQuestionMarkForWhatItLacks) {
   std::string all;
   for (int byte = 1; byte < 256; ++byte) all += static_cast<char>(byte);
   EXPECT_EQ(utf8_to_ansi(ansi_to_utf8(all)), all);
-  EXPECT_EQ(utf8_to_ansi("1\xD9\xAB" "5 \xF0\x9F\x98\x80."), "1?5 ?.");  // U+066B, U+1F600
+  EXPECT_EQ(utf8_to_ansi("1\xD9\xAB"
+                         "5 \xF0\x9F\x98\x80."),
+            "1?5 ?.");  // U+066B, U+1F600
 }
 
 TEST(CodePage, AnyTableRoundTripsItsBytesAndLacksEverythingElse) {
   const CodePage w1252 = CodePage::windows_1252();
   for (int byte = 0; byte < 256; ++byte) {
-    EXPECT_EQ(w1252.to_unicode(static_cast<unsigned char>(byte)), ansi_to_unicode(static_cast<unsigned char>(byte)));
+    EXPECT_EQ(w1252.to_unicode(static_cast<unsigned char>(byte)),
+              ansi_to_unicode(static_cast<unsigned char>(byte)));
   }
   // A Cyrillic table as a Windows system would give it: C0 to FF are А to я, 98 is unassigned.
   std::array<char32_t, 256> characters{};

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "base/command_line.h"
+
+#include <gtest/gtest.h>
 
 namespace zirkona {
 namespace {

@@ -36,7 +36,8 @@ TEST(FloatingPoint, ExtendedIsTheX87Format) {
   // 1 + 2^-63 is representable in extended, not in double; 1 + 2^-64 is a tie that goes to 1.
   EXPECT_NE(opaque<Extended>(1) + opaque<Extended>(0x1p-63), Extended{1});
   EXPECT_EQ(opaque<Extended>(1) + opaque<Extended>(0x1p-64), Extended{1});
-  EXPECT_EQ(bits_of(opaque<Extended>(1) + opaque<Extended>(0x1p-63)), (ExtendedBits{0x8000000000000001u, 0x3FFF}));
+  EXPECT_EQ(bits_of(opaque<Extended>(1) + opaque<Extended>(0x1p-63)),
+            (ExtendedBits{0x8000000000000001u, 0x3FFF}));
 }
 
 TEST(FloatingPoint, EachConditionIsRaisedWithItsMessage) {
@@ -70,7 +71,7 @@ TEST(FloatingPoint, UnderflowDenormalsAndInexactResultsPassSilently) {
 }
 
 TEST(FloatingPoint, RoundingToDoubleIsToNearestEven) {
-  EXPECT_EQ(to_double(opaque<Extended>(1) + 0x1p-53), 1.0);               // tie: to even
+  EXPECT_EQ(to_double(opaque<Extended>(1) + 0x1p-53), 1.0);                    // tie: to even
   EXPECT_EQ(to_double(opaque<Extended>(1) + 0x1p-53 + 0x1p-63), 1 + 0x1p-52);  // above the tie
   EXPECT_EQ(std::bit_cast<std::uint64_t>(to_double(opaque<Extended>(1) + 3 * 0x1p-53)),
             std::bit_cast<std::uint64_t>(1 + 0x1p-51));

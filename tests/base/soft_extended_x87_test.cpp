@@ -74,20 +74,13 @@ class Operands {
 
   Soft one() {
     switch (below(8)) {
-      case 0:
-        return any_encoding();
-      case 1:
-        return from_double();
-      case 2:
-        return short_significand();
-      case 3:
-        return special();
-      case 4:
-        return near_double_edges();
-      case 5:
-        return scaled(any_encoding(), static_cast<int>(below(141)) - 70);
-      default:
-        return program_like();
+      case 0: return any_encoding();
+      case 1: return from_double();
+      case 2: return short_significand();
+      case 3: return special();
+      case 4: return near_double_edges();
+      case 5: return scaled(any_encoding(), static_cast<int>(below(141)) - 70);
+      default: return program_like();
     }
   }
 
@@ -106,10 +99,8 @@ class Operands {
       case 2:  // smaller by up to 130 places
         return signed_value(
             make(random_() | Soft::kIntegerBit, exponent_of(a) - 63 - static_cast<int>(below(131))));
-      case 3:
-        return a;
-      default:
-        return one();
+      case 3: return a;
+      default: return one();
     }
   }
 
@@ -209,12 +200,9 @@ class Operands {
     };
     const Soft d = Soft{coordinate()} - Soft{coordinate()};
     switch (below(3)) {
-      case 0:
-        return d;
-      case 1:
-        return d * d;
-      default:
-        return d * d + (Soft{coordinate()} - Soft{coordinate()}) * d;
+      case 0: return d;
+      case 1: return d * d;
+      default: return d * d + (Soft{coordinate()} - Soft{coordinate()}) * d;
     }
   }
 
@@ -299,11 +287,8 @@ TEST(SoftVsX87, SquareRoot) {
           a = Soft::from_bits(a.sign_and_exponent(), a.significand() + operands.below(3) - 1);
         break;
       }
-      case 1:
-        a = a.signbit() ? -a : a;
-        break;
-      default:
-        break;
+      case 1: a = a.signbit() ? -a : a; break;
+      default: break;
     }
     const Soft soft = sqrt(a);
     const Hard hard = std::sqrt(hard_of(a));

@@ -7,6 +7,10 @@
 
 #include "support/process.h"
 
+// The byte tables below read best one case a line, with their literals split where the bytes change
+// meaning, so this file keeps its own layout.
+// clang-format off
+
 namespace zirkona::testing {
 namespace {
 
@@ -51,3 +55,4 @@ TEST(ReaderRun, MessagesAndExitStatus) {
 
 }  // namespace
 }  // namespace zirkona::testing
+// clang-format on

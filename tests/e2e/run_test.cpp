@@ -13,7 +13,8 @@ constexpr const char* kWrongParameters =
 
 TEST(Run, TheExampleTriangleSucceeds) {
   TempDir dir;
-  const auto result = run_zirkona({(source_dir() / "examples" / "triangle.txt").string(), "out.txt"}, dir.path());
+  const auto result =
+      run_zirkona({(source_dir() / "examples" / "triangle.txt").string(), "out.txt"}, dir.path());
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_TRUE(std::filesystem::exists(dir / "out.txt"));
@@ -59,7 +60,8 @@ TEST(Run, AMissingInputShowsItsAbsolutePathAndLeavesTheResultAlone) {
   const auto result = run_zirkona({"sub/../sub/./missing.txt", "out.txt"}, dir.path());
   EXPECT_EQ(result.exit_status, 1);
   const std::string full_path = std::filesystem::canonical(dir.path()).string() + "/sub/missing.txt";
-  EXPECT_EQ(result.err, "zirkona: Datei " + full_path + " kann nicht geöffnet werden. No such file or directory.\n");
+  EXPECT_EQ(result.err,
+            "zirkona: Datei " + full_path + " kann nicht geöffnet werden. No such file or directory.\n");
   EXPECT_EQ(read_file(dir / "out.txt"), "previous\r\n");
 }
 
@@ -68,7 +70,8 @@ TEST(Run, AFolderAsInputCannotBeOpened) {
   std::filesystem::create_directory(dir / "folder");
   const auto result = run_zirkona({"folder", "out.txt"}, dir.path());
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.err.find("folder kann nicht geöffnet werden. Is a directory.\n"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("folder kann nicht geöffnet werden. Is a directory.\n"), std::string::npos)
+      << result.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
 }
 

@@ -126,9 +126,9 @@ TEST(Writer, StandardOutputIsWrittenNotReplaced) {
 // Regional settings whose decimal separator is not a full stop, each compiled into the test's
 // folder: a comma, and one outside the code page, which once reached the file as '?'.
 struct SeparatorLocale {
-  const char* source;      // the locale definition
-  const char* name;        // the compiled name, for LC_ALL
-  const char* separator;   // what `locale decimal_point` must print, or the test proves nothing
+  const char* source;     // the locale definition
+  const char* name;       // the compiled name, for LC_ALL
+  const char* separator;  // what `locale decimal_point` must print, or the test proves nothing
 };
 const SeparatorLocale kSeparatorLocales[] = {
     {"de_DE", "de_DE.UTF-8", ",\n"},

@@ -144,12 +144,9 @@ ssize_t read(int fd, void* buffer, size_t size) {
   static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
   if (standard_stream(fd)) return real(fd, buffer, size);
   switch (count("read")) {
-    case Verdict::Pass:
-      return real(fd, buffer, size);
-    case Verdict::Short:
-      return real(fd, buffer, size > 1 ? size / 2 : size);
-    case Verdict::Fail:
-      return -1;
+    case Verdict::Pass: return real(fd, buffer, size);
+    case Verdict::Short: return real(fd, buffer, size > 1 ? size / 2 : size);
+    case Verdict::Fail: return -1;
   }
   return -1;
 }
@@ -158,12 +155,9 @@ ssize_t write(int fd, const void* buffer, size_t size) {
   static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
   if (standard_stream(fd)) return real(fd, buffer, size);
   switch (count("write")) {
-    case Verdict::Pass:
-      return real(fd, buffer, size);
-    case Verdict::Short:
-      return real(fd, buffer, size > 1 ? size / 2 : size);
-    case Verdict::Fail:
-      return -1;
+    case Verdict::Pass: return real(fd, buffer, size);
+    case Verdict::Short: return real(fd, buffer, size > 1 ? size / 2 : size);
+    case Verdict::Fail: return -1;
   }
   return -1;
 }

@@ -84,7 +84,8 @@ class RunFolder {
       return run_built_program(program_, {"points.txt", "out.txt"}, dir_.path(), with_shim(faults));
     // The mount lives in a mount namespace of the run's own, and only the program gets the library.
     std::vector<std::string> args = {
-        "-m", "--propagation", "private", "sh", "-c", "mount --bind mounted.txt out.txt && exec \"$@\"", "sh"};
+        "-m", "--propagation", "private", "sh", "-c", "mount --bind mounted.txt out.txt && exec \"$@\"",
+        "sh"};
     for (const std::string& word : built_program_command(program_, with_shim(faults))) args.push_back(word);
     args.insert(args.end(), {"points.txt", "out.txt"});
     return run_process("/usr/bin/unshare", args, dir_.path());

@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "base/codepage.h"
-#include "input/reader.h"
 #include "base/floating.h"
+#include "input/reader.h"
+
+// The byte tables below read best one case a line, with their literals split where the bytes change
+// meaning, so this file keeps its own layout.
+// clang-format off
 
 namespace zirkona {
 namespace {
@@ -361,3 +365,4 @@ TEST(ParserNumber, AnInvalidCharacterWinsOverAnOverflowingCoordinate) {
 
 }  // namespace
 }  // namespace zirkona
+// clang-format on

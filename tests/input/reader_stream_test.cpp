@@ -9,6 +9,10 @@
 #include "input/reader.h"
 #include "sources.h"
 
+// The byte tables below read best one case a line, with their literals split where the bytes change
+// meaning, so this file keeps its own layout.
+// clang-format off
+
 namespace zirkona::testing {
 namespace {
 
@@ -163,3 +167,4 @@ TEST(ReaderStream, FilesAroundTheCapReadInPiecesAsWhole) {
 
 }  // namespace
 }  // namespace zirkona::testing
+// clang-format on

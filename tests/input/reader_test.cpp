@@ -10,6 +10,10 @@
 #include "input/parser.h"
 #include "sources.h"
 
+// The byte tables below read best one case a line, with their literals split where the bytes change
+// meaning, so this file keeps its own layout.
+// clang-format off
+
 namespace zirkona::testing {
 namespace {
 
@@ -316,3 +320,4 @@ TEST(ReaderAndParser, ALineAtTheBoundIsReadAndScanned) {
 
 }  // namespace
 }  // namespace zirkona::testing
+// clang-format on

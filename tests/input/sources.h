@@ -2,8 +2,8 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
@@ -18,8 +18,12 @@ namespace zirkona::testing {
 // `head`, then `pattern` repeated for ever, or `pattern_count` times followed by `tail`.
 class RepeatingSource final : public ByteSource {
  public:
-  RepeatingSource(std::string head, std::string pattern, std::size_t pattern_count = SIZE_MAX, std::string tail = "")
-      : head_(std::move(head)), pattern_(std::move(pattern)), tail_(std::move(tail)), remaining_(pattern_count) {}
+  RepeatingSource(std::string head, std::string pattern, std::size_t pattern_count = SIZE_MAX,
+                  std::string tail = "")
+      : head_(std::move(head)),
+        pattern_(std::move(pattern)),
+        tail_(std::move(tail)),
+        remaining_(pattern_count) {}
 
   std::size_t read(char* buffer, std::size_t size) override {
     std::size_t n = 0;

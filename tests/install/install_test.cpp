@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 TEST(Install, PutsBothProgramsAndTheManPageInPlace) {
   TempDir dir;
-  const auto installed = run_process(ZIRKONA_CMAKE, {"--install", ZIRKONA_BUILD_DIR, "--prefix", dir.path().string()},
-                                     dir.path());
+  const auto installed = run_process(
+      ZIRKONA_CMAKE, {"--install", ZIRKONA_BUILD_DIR, "--prefix", dir.path().string()}, dir.path());
   ASSERT_EQ(installed.exit_status, 0) << installed.out << installed.err;
   for (const char* program : {"bin/zirkona", "bin/zirkona-plot"}) {
     const fs::path path = dir / program;
@@ -41,7 +41,8 @@ std::string rendered_man_page(std::string& warnings, std::string& why) {
     return {};
   }
   const auto result = run_process(
-      groff, {"-man", "-Tutf8", "-P-cbou", "-rLL=2000n", "-rHY=0", "-ww", (source_dir() / "zirkona.1").string()},
+      groff,
+      {"-man", "-Tutf8", "-P-cbou", "-rLL=2000n", "-rHY=0", "-ww", (source_dir() / "zirkona.1").string()},
       source_dir());
   warnings = result.err;
   return result.out;
@@ -52,9 +53,9 @@ TEST(ManPage, RendersWithoutAWarning) {
   const std::string page = rendered_man_page(warnings, why);
   if (page.empty()) GTEST_SKIP() << why;
   EXPECT_EQ(warnings, "");
-  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "THE POINT FILE", "THE RESULT FILE", "THE PICTURE",
-                              "MESSAGES", "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES",
-                              "DIFFERENCES FROM THE DESKTOP PROGRAM"}) {
+  for (const char* section :
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "THE POINT FILE", "THE RESULT FILE", "THE PICTURE", "MESSAGES",
+        "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES", "DIFFERENCES FROM THE DESKTOP PROGRAM"}) {
     // Built up in steps: gcc 12 warns falsely about "\n" + std::string(...).
     std::string heading(1, '\n');
     heading.append(section).push_back('\n');
@@ -116,7 +117,9 @@ TEST(Configure, AMissingLibraryNamesItsPackageAndTheOptionThatSkipsIt) {
   };
   const Case cases[] = {
       {"GoogleTest", {"-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"}, "libgtest-dev", "-DZIRKONA_TESTS=OFF"},
-      {"Google Benchmark", {"-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON", "-DZIRKONA_TESTS=OFF"}, "libbenchmark-dev",
+      {"Google Benchmark",
+       {"-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON", "-DZIRKONA_TESTS=OFF"},
+       "libbenchmark-dev",
        "-DZIRKONA_BENCH=OFF"},
   };
   for (const Case& row : cases) {
@@ -128,9 +131,9 @@ TEST(Configure, AMissingLibraryNamesItsPackageAndTheOptionThatSkipsIt) {
   }
   // Neither is needed for the programs alone.
   TempDir dir;
-  const auto program_only = configure(dir.path(), {"-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
-                                                   "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON",
-                                                   "-DZIRKONA_TESTS=OFF", "-DZIRKONA_BENCH=OFF"});
+  const auto program_only = configure(
+      dir.path(), {"-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON",
+                   "-DZIRKONA_TESTS=OFF", "-DZIRKONA_BENCH=OFF"});
   EXPECT_EQ(program_only.exit_status, 0) << program_only.out;
 }
 

@@ -72,7 +72,8 @@ TEST(LoadbtnClick, AMissingInputEndsTheRunInTheErrorBoxWithoutAResult) {
   EXPECT_FALSE(run.handler_returned);
   EXPECT_FALSE(run.closed);
   EXPECT_EQ(run.platform.error_boxes,
-            std::vector<std::string>{"Datei /fake/missing.txt kann nicht geöffnet werden. No such file or directory."});
+            std::vector<std::string>{
+                "Datei /fake/missing.txt kann nicht geöffnet werden. No such file or directory."});
   EXPECT_EQ(run.platform.files_by_name["out.txt"], "old result");
 }
 
@@ -83,7 +84,8 @@ TEST(LoadbtnClick, AResultFileThatCannotBeWrittenIsToldAndFailsTheRun) {
   EXPECT_TRUE(run.handler_returned);
   EXPECT_TRUE(run.closed);  // the closing steps still ran
   EXPECT_EQ(run.platform.error_boxes,
-            std::vector<std::string>{"Datei /fake/missing/out.txt kann nicht erstellt werden. No such file or directory."});
+            std::vector<std::string>{
+                "Datei /fake/missing/out.txt kann nicht erstellt werden. No such file or directory."});
   EXPECT_EQ(exit_status(run.unit.outcome), 1);
 }
 
@@ -108,7 +110,8 @@ TEST(LoadbtnClick, EverySeparatorBecomesAFullStopInTheResultFile) {
   for (const SeparatorCase& row : separators) {
     FormRun run;
     run.platform.separator = row.separator;
-    run.platform.files_by_name["in.txt"] = "0 0\n200000000000000000 0\n100000000000000000 200000000000000000\n";
+    run.platform.files_by_name["in.txt"] =
+        "0 0\n200000000000000000 0\n100000000000000000 200000000000000000\n";
     run.start({"in.txt", "out.txt"});
     EXPECT_EQ(run.platform.files_by_name["out.txt"], expected) << row.why;
   }
@@ -128,9 +131,16 @@ TEST(LoadbtnClick, ReadsAndReportsLinesInTheSystemsCodePage) {
     std::string file;
     const char* message;
   } cases[] = {
-      {"ANSI byte C6", "1 2\n3 \xC6\n", "Invalid character \xD0\x96 in line 2\r3 \xD0\x96\rCorrect and try again"},
-      {"UTF-8 Zhe", "\xEF\xBB\xBF" "3 \xD0\x96", "Invalid character \xD0\x96 in line 1\r3 \xD0\x96\rCorrect and try again"},
-      {"UTF-8 AE, not in the page", "\xEF\xBB\xBF" "3 \xC3\x86", "Invalid character ? in line 1\r3 ?\rCorrect and try again"},
+      {"ANSI byte C6", "1 2\n3 \xC6\n",
+       "Invalid character \xD0\x96 in line 2\r3 \xD0\x96\rCorrect and try again"},
+      {"UTF-8 Zhe",
+       "\xEF\xBB\xBF"
+       "3 \xD0\x96",
+       "Invalid character \xD0\x96 in line 1\r3 \xD0\x96\rCorrect and try again"},
+      {"UTF-8 AE, not in the page",
+       "\xEF\xBB\xBF"
+       "3 \xC3\x86",
+       "Invalid character ? in line 1\r3 ?\rCorrect and try again"},
   };
   for (const auto& c : cases) {
     FormRun run;

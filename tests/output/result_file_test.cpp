@@ -1,5 +1,3 @@
-#include "platform/replace_file.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -23,10 +21,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/posix.h"
-#include "platform/posix/posix_files.h"
 #include "base/floating.h"
 #include "base/text_rules.h"
+#include "platform/posix/posix.h"
+#include "platform/posix/posix_files.h"
+#include "platform/replace_file.h"
 #include "support/process.h"
 
 namespace zirkona {

@@ -73,7 +73,8 @@ TEST(DecimalSeparator, IsTheNumericLocalesOwnCharacter) {
   if (localedef.empty()) GTEST_SKIP() << "no localedef";
   for (const char* source : {"de_DE", "ps_AF"}) {
     const auto made = testing::run_process(
-        localedef, {"-i", source, "-f", "UTF-8", (dir / (std::string(source) + ".UTF-8")).string()}, dir.path());
+        localedef, {"-i", source, "-f", "UTF-8", (dir / (std::string(source) + ".UTF-8")).string()},
+        dir.path());
     if (made.exit_status != 0) GTEST_SKIP() << "localedef " << source << " failed: " << made.err;
   }
   struct SeparatorCase {

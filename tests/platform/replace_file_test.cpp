@@ -34,14 +34,10 @@ class RecordingFiles final : public FileSystem {
   }
   std::string refusal(const std::string& name, ResultRefusal why) const override {
     switch (why) {
-      case ResultRefusal::NameTooLong:
-        return name + ": too long";
-      case ResultRefusal::Folder:
-        return name + ": a folder";
-      case ResultRefusal::InputFile:
-        return name + ": the input";
-      case ResultRefusal::System:
-        return name + ": the kernel's";
+      case ResultRefusal::NameTooLong: return name + ": too long";
+      case ResultRefusal::Folder: return name + ": a folder";
+      case ResultRefusal::InputFile: return name + ": the input";
+      case ResultRefusal::System: return name + ": the kernel's";
     }
     return name;
   }

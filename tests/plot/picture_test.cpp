@@ -69,8 +69,8 @@ PictureInput input_of(const std::vector<TRealPoint>& points, SearchedPicture& se
 }
 
 bool on_drawing(PagePoint p) {
-  return std::isfinite(p.x) && std::isfinite(p.y) && p.x >= kDrawingLeft && p.x <= kDrawingLeft + kDrawingSize &&
-         p.y >= kDrawingTop && p.y <= kDrawingTop + kDrawingSize;
+  return std::isfinite(p.x) && std::isfinite(p.y) && p.x >= kDrawingLeft &&
+         p.x <= kDrawingLeft + kDrawingSize && p.y >= kDrawingTop && p.y <= kDrawingTop + kDrawingSize;
 }
 
 TEST(PictureLayout, EveryMarkLiesOnTheDrawingInsideTheCircleAtAnyMagnitude) {
@@ -118,8 +118,10 @@ TEST(PictureLayout, TheScaleBarMeasuresThePlane) {
     const PictureLayout layout = layout_picture(input_of(set.points, searched));
     if (!layout.centre || searched.result.resultcircle.radius == 0) continue;
     const long double plane_length = layout.scale.mantissa * std::pow(10.0L, layout.scale.exponent);
-    const long double page_per_plane = layout.radius / static_cast<long double>(searched.result.resultcircle.radius);
-    EXPECT_NEAR(static_cast<double>(plane_length * page_per_plane / layout.scale_pixels), 1.0, 1e-9) << set.name;
+    const long double page_per_plane =
+        layout.radius / static_cast<long double>(searched.result.resultcircle.radius);
+    EXPECT_NEAR(static_cast<double>(plane_length * page_per_plane / layout.scale_pixels), 1.0, 1e-9)
+        << set.name;
   }
 }
 
@@ -196,8 +198,10 @@ TEST(SvgPicture, TheScaleIsWrittenPlainOrAsAPowerOfTen) {
       {"a radius of 250000", {{0, 0}, {500000, 0}, {250000, 1}}, "100000"},
       {"six points at 1e-300", scaled(kSixPoints, 1e-300),
        "10<tspan dy=\"-7\" font-size=\"10\">\u2212300</tspan>"},
-      {"the triangle at 1e300", scaled(kTriangle, 1e300), "5 \u00D7 10<tspan dy=\"-7\" font-size=\"10\">299</tspan>"},
-      {"six points at 2e7", scaled(kSixPoints, 2e7), "2 \u00D7 10<tspan dy=\"-7\" font-size=\"10\">7</tspan>"},
+      {"the triangle at 1e300", scaled(kTriangle, 1e300),
+       "5 \u00D7 10<tspan dy=\"-7\" font-size=\"10\">299</tspan>"},
+      {"six points at 2e7", scaled(kSixPoints, 2e7),
+       "2 \u00D7 10<tspan dy=\"-7\" font-size=\"10\">7</tspan>"},
   };
   for (const ScaleCase& row : cases) {
     SearchedPicture searched;
@@ -212,7 +216,8 @@ TEST(SvgPicture, NumbersArePlainDecimalsAndTheMarksAreAllThere) {
   std::size_t marks = 0;
   const auto points_start = svg.find("<g id=\"points\"");
   const auto points_end = svg.find("</g>", points_start);
-  for (auto at = svg.find("<circle", points_start); at < points_end; at = svg.find("<circle", at + 1)) ++marks;
+  for (auto at = svg.find("<circle", points_start); at < points_end; at = svg.find("<circle", at + 1))
+    ++marks;
   EXPECT_EQ(marks, 3500u);
   for (const char* bad : {"nan", "inf"}) EXPECT_EQ(svg.find(bad), std::string::npos) << bad;
   EXPECT_EQ(element_text(svg, "count-text"), "3500 points");

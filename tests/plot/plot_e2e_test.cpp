@@ -28,7 +28,8 @@ class Svg {
   // Empty when the file is well-formed XML, else the parser's complaint.
   std::string parse_errors() const {
     const auto result = run_process(xmllint_, {"--noout", file_.string()}, file_.parent_path());
-    return result.exit_status == 0 ? std::string() : result.err + "(exit " + std::to_string(result.exit_status) + ")";
+    return result.exit_status == 0 ? std::string()
+                                   : result.err + "(exit " + std::to_string(result.exit_status) + ")";
   }
   std::string query(const std::string& xpath) const {
     std::string out = run_process(xmllint_, {"--xpath", xpath, file_.string()}, file_.parent_path()).out;
@@ -82,11 +83,14 @@ TEST(Plot, TheSixPointsPictureShowsWhatTheResultFileSays) {
     const std::string cx = svg.query("string(" + at + "/@cx)");
     const std::string cy = svg.query("string(" + at + "/@cy)");
     EXPECT_EQ(svg.count("//*[@id='points']/*[@cx='" + cx + "' and @cy='" + cy + "']"), 1) << "ring " << ring;
-    EXPECT_EQ(svg.query("string(//*[@id='triangle-labels']/*[" + std::to_string(ring) + "])"), std::to_string(ring));
+    EXPECT_EQ(svg.query("string(//*[@id='triangle-labels']/*[" + std::to_string(ring) + "])"),
+              std::to_string(ring));
   }
   // Lines 5 to 10 give (5, 5), (1, 0), (8, 0): the first ring is the topmost point, the second the
   // leftmost of the bottom row.
-  const auto coordinate = [&](const std::string& xpath) { return std::stod(svg.query("string(" + xpath + ")")); };
+  const auto coordinate = [&](const std::string& xpath) {
+    return std::stod(svg.query("string(" + xpath + ")"));
+  };
   const std::string ring = "//*[@id='triangle']/*[local-name()='circle']";
   EXPECT_LT(coordinate(ring + "[1]/@cy"), coordinate(ring + "[2]/@cy"));
   EXPECT_LT(coordinate(ring + "[2]/@cx"), coordinate(ring + "[3]/@cx"));
@@ -96,7 +100,9 @@ TEST(Plot, TheSixPointsPictureShowsWhatTheResultFileSays) {
 // The README shows this picture: it must be what the program draws today.
 TEST(Plot, TheDocumentedPictureIsTheProgramsOwn) {
   TempDir dir;
-  ASSERT_EQ(run_plot({(source_dir() / "examples" / "six_points.txt").string(), "six.svg"}, dir.path()).exit_status, 0);
+  ASSERT_EQ(
+      run_plot({(source_dir() / "examples" / "six_points.txt").string(), "six.svg"}, dir.path()).exit_status,
+      0);
   EXPECT_EQ(read_file(dir / "six.svg"), read_file(source_dir() / "docs" / "six_points.svg"))
       << "redraw docs/six_points.svg and docs/six_points.png (rsvg-convert -o six_points.png six_points.svg)";
 }
@@ -169,7 +175,8 @@ TEST(Plot, EveryCountAndMagnitudeGivesAPictureThatRenders) {
 // two folders can be compared.
 std::string told(std::string err, const std::string& program, const fs::path& dir) {
   const std::string folder = fs::canonical(dir).string();
-  for (auto at = err.find(folder); at != std::string::npos; at = err.find(folder)) err.replace(at, folder.size(), "{dir}");
+  for (auto at = err.find(folder); at != std::string::npos; at = err.find(folder))
+    err.replace(at, folder.size(), "{dir}");
   const std::string prefix = program + ": ";
   for (auto at = err.find(prefix); at != std::string::npos; at = err.find(prefix, at + 1)) {
     if (at == 0 || err[at - 1] == '\n') err.replace(at, prefix.size(), "{program}: ");
@@ -220,7 +227,8 @@ TEST(Plot, BadInputIsToldAsByTheResultProgramAndLeavesNoPicture) {
     EXPECT_EQ(plotted.exit_status, row.exit_status) << plotted.err;
     EXPECT_EQ(plotted.exit_status, result.exit_status);
     EXPECT_NE(plotted.err, "");
-    EXPECT_EQ(told(plotted.err, "zirkona-plot", plot_dir.path()), told(result.err, "zirkona", result_dir.path()));
+    EXPECT_EQ(told(plotted.err, "zirkona-plot", plot_dir.path()),
+              told(result.err, "zirkona", result_dir.path()));
     const std::string picture = read_file(plot_dir / "out");
     if (row.written) {
       EXPECT_EQ(picture.rfind("<?xml", 0), 0u);

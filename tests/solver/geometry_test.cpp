@@ -204,7 +204,9 @@ TEST(CircleCenter, ANearlyCollinearTripleWithDistinctSlopesGetsAFarCentre) {
 TEST(CircleCenter, OverflowsWhenASlopeOrTheCentreLeavesTheDoubleRange) {
   TCircle circle{{7, 8}, 9};
   EXPECT_EQ(error_of([&] { circlecenter({0, 0}, {1e-300, 1e300}, {1, 0}, circle); }), Kind::Overflow);
-  EXPECT_EQ(error_of([&] { circlecenter({0, 0}, {1e300, 1e300}, {2e300, 2e300 * (1 + 0x1p-51)}, circle); }),
+  EXPECT_EQ(error_of([&] {
+              circlecenter({0, 0}, {1e300, 1e300}, {2e300, 2e300 * (1 + 0x1p-51)}, circle);
+            }),
             Kind::Overflow);
   EXPECT_EQ(circle.center.x, 7);
   EXPECT_EQ(circle.center.y, 8);
@@ -262,7 +264,9 @@ TEST(Circumcircle, ARadiusBeyondTheDoubleRangeOverflowsAndRecordsNothing) {
   TCircle circle;
   TTriangle triangle{{{1, 2}, {3, 4}, {5, 6}}};
   // The centre (0, 0) is fine; the radius 1.5e308 * sqrt(2) is not.
-  EXPECT_EQ(error_of([&] { circumcircle({-1.5e308, -1.5e308}, {1.5e308, 1.5e308}, {1.5e308, -1.5e308}, circle, triangle); }),
+  EXPECT_EQ(error_of([&] {
+              circumcircle({-1.5e308, -1.5e308}, {1.5e308, 1.5e308}, {1.5e308, -1.5e308}, circle, triangle);
+            }),
             Kind::Overflow);
   EXPECT_EQ(triangle[0].x, 1);
 }
@@ -306,11 +310,23 @@ TEST(SideProduct, ATinyProductBecomesASignedZeroOnTheLine) {
 }
 
 TEST(SideProduct, OverflowsInADifferenceOrInTheProduct) {
-  EXPECT_EQ(error_of([] { sideproduct(TRealLine{{-1e308, 0}, {1e308, 0}}, {0, 1}, {0, 1}); }), Kind::Overflow);
+  EXPECT_EQ(error_of([] {
+              sideproduct(TRealLine{{-1e308, 0}, {1e308, 0}}, {0, 1}, {0, 1});
+            }),
+            Kind::Overflow);
   // Raised at the difference itself, before an infinite dx could meet py = 0 as an invalid 0 * inf.
-  EXPECT_EQ(error_of([] { sideproduct(TRealLine{{-1e308, 0}, {1e308, 0}}, {5, 0}, {0, 1}); }), Kind::Overflow);
-  EXPECT_EQ(error_of([] { sideproduct(TRealLine{{1e308, 0}, {1e308, 1}}, {-1e308, 0}, {0, 1}); }), Kind::Overflow);
-  EXPECT_EQ(error_of([] { sideproduct(TRealLine{{0, 0}, {1e100, 0}}, {0, 1e100}, {0, 1e100}); }), Kind::Overflow);
+  EXPECT_EQ(error_of([] {
+              sideproduct(TRealLine{{-1e308, 0}, {1e308, 0}}, {5, 0}, {0, 1});
+            }),
+            Kind::Overflow);
+  EXPECT_EQ(error_of([] {
+              sideproduct(TRealLine{{1e308, 0}, {1e308, 1}}, {-1e308, 0}, {0, 1});
+            }),
+            Kind::Overflow);
+  EXPECT_EQ(error_of([] {
+              sideproduct(TRealLine{{0, 0}, {1e100, 0}}, {0, 1e100}, {0, 1e100});
+            }),
+            Kind::Overflow);
   // The same at 1e70 stays in range.
   EXPECT_EQ(sideproduct(TRealLine{{0, 0}, {1e70, 0}}, {0, 1e70}, {0, 1e70}) > 0, true);
 }

@@ -282,7 +282,8 @@ std::vector<PointSet> cocircular_sets() {
 
   // Point 0's two farthest partners tie exactly, mirrored about the x axis; its window wraps round
   // from the last bucket (the later index) to the first (the earlier one), which must still win.
-  std::vector<TRealPoint> mirrored = {{-1, 0}, {std::cos(1e-9), std::sin(1e-9)}, {std::cos(1e-9), -std::sin(1e-9)}};
+  std::vector<TRealPoint> mirrored = {
+      {-1, 0}, {std::cos(1e-9), std::sin(1e-9)}, {std::cos(1e-9), -std::sin(1e-9)}};
   for (int i = 0; i < 400; ++i) {
     const double angle = 6.283185307179586 * (i + 0.5) / 400;
     mirrored.push_back({(1 - 1e-13) * std::cos(angle), (1 - 1e-13) * std::sin(angle)});
@@ -319,7 +320,8 @@ std::vector<PointSet> cocircular_sets() {
   sets.push_back({"800 tiny points on part of a circle", arc});
 
   std::vector<TRealPoint> with_inside = on_circle(1000, 0, 0, 1);
-  for (int i = 0; i < 1000; ++i) with_inside.push_back({0.9 * random.signed_unit(), 0.3 * random.signed_unit()});
+  for (int i = 0; i < 1000; ++i)
+    with_inside.push_back({0.9 * random.signed_unit(), 0.3 * random.signed_unit()});
   random.shuffle(with_inside);
   sets.push_back({"1000 points on a circle and 1000 inside", with_inside});
 

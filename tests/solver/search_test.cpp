@@ -1,7 +1,6 @@
 // The enclosing-circle search: containment, the farthest pair, the iterations with their
 // replacement rules, the floating-point failures and the stop for restarts that repeat.
 #include "solver/search.h"
-#include "solver/search_internals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "solver/geometry.h"
 #include "exact_inside.h"
+#include "solver/geometry.h"
+#include "solver/search_internals.h"
 #include "support/extended_bits.h"
 #include "support/fixtures.h"
 #include "support/float_errors.h"
@@ -133,7 +133,10 @@ TEST(Containsall, ReturnsTheFirstPointBeyondRadiusPlusTolerance) {
       {"the next double above it", {{std::nextafter(1.000001, 2.0), 0}}, {{0, 0}, 1}, 0},
       {"no points", {}, {{0, 0}, 1}, -1},
       // Beyond radius + the double 1e-6, within radius + the extended tolerance.
-      {"the tolerance is the extended value", {{0x1.2b45eb5bdb15bp-20, 0}}, {{0, 0}, 0x1.ed671507c3cdep-24}, -1},
+      {"the tolerance is the extended value",
+       {{0x1.2b45eb5bdb15bp-20, 0}},
+       {{0, 0}, 0x1.ed671507c3cdep-24},
+       -1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -259,8 +262,15 @@ const SearchCase kSearches[] = {
      SearchEnd::Found,
      TCircle{{0.5, 0.5}, 0.7071067811865476},
      std::nullopt},
-    {"obtuse: the diameter circle", {{0, 0}, {4, 0}, {1, 1}}, SearchEnd::Found, TCircle{{2, 0}, 2}, std::nullopt},
-    {"collinear", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, SearchEnd::Found, TCircle{{1.5, 1.5}, 2.1213203435596424},
+    {"obtuse: the diameter circle",
+     {{0, 0}, {4, 0}, {1, 1}},
+     SearchEnd::Found,
+     TCircle{{2, 0}, 2},
+     std::nullopt},
+    {"collinear",
+     {{0, 0}, {1, 1}, {2, 2}, {3, 3}},
+     SearchEnd::Found,
+     TCircle{{1.5, 1.5}, 2.1213203435596424},
      std::nullopt},
     // A centre summed in double would overflow at 3e308.
     {"near the double limit: the diameter's centre summed in extended",
@@ -268,7 +278,10 @@ const SearchCase kSearches[] = {
      SearchEnd::Found,
      TCircle{{1.5e308, 0.5}, 0.5},
      std::nullopt},
-    {"5e-7 beyond the diameter circle", {{0, 0}, {2, 0}, {1, 1.0000005}}, SearchEnd::Found, TCircle{{1, 0}, 1},
+    {"5e-7 beyond the diameter circle",
+     {{0, 0}, {2, 0}, {1, 1.0000005}},
+     SearchEnd::Found,
+     TCircle{{1, 0}, 1},
      std::nullopt},
     {"2e-6 beyond the diameter circle",
      {{0, 0}, {2, 0}, {1, 1.000002}},
@@ -554,35 +567,58 @@ TEST(DrawshapeCycle, EveryRepeatingSearchEndsWithACircleThatHoldsEveryPoint) {
   };
   const Case kCases[] = {
       {"five points near a circle of radius 1e11",
-       {{-27889165714, 95315210182}, {-23947607026, -96381050908}, {74304188348, -65891444439},
-        {80155098732, 58634077153}, {76064311022, 63851510906}},
+       {{-27889165714, 95315210182},
+        {-23947607026, -96381050908},
+        {74304188348, -65891444439},
+        {80155098732, 58634077153},
+        {76064311022, 63851510906}},
        SearchEnd::Cycled},
       {"four points near a circle of radius 2.5e10",
-       {{2931860430, 24715284127}, {17812304000, -17382833523}, {-21487552392, -12558907886},
+       {{2931860430, 24715284127},
+        {17812304000, -17382833523},
+        {-21487552392, -12558907886},
         {-11125639320, -22263450424}},
        SearchEnd::Cycled},
       {"two close points on a circle of radius 2.1e11",
-       {{142902032909, 160345771526}, {142853922748, 160388634920}, {64825714356, 204766657965},
-        {26275330462, -213169801954}, {-183899027874, 110963530059}, {210627040423, 42047678875}},
+       {{142902032909, 160345771526},
+        {142853922748, 160388634920},
+        {64825714356, 204766657965},
+        {26275330462, -213169801954},
+        {-183899027874, 110963530059},
+        {210627040423, 42047678875}},
        SearchEnd::CycledSmallest},
       {"two close points on a circle of radius 3.1e11",
-       {{309324516276, 26481049691}, {309316558042, 26573845853}, {55139550112, -305520101427},
-        {275465016547, -143184939925}, {4351762801, 310425457273}, {-108151056681, 291009022715}},
+       {{309324516276, 26481049691},
+        {309316558042, 26573845853},
+        {55139550112, -305520101427},
+        {275465016547, -143184939925},
+        {4351762801, 310425457273},
+        {-108151056681, 291009022715}},
        SearchEnd::CycledSmallest},
       {"three points at 1e13 with a spread of 300",
        {{10000000000112, -19999999721}, {10000000000288, -19999999712}, {10000000000281, -19999999852}},
        SearchEnd::CycledExact},
       {"four points at 1e13",
-       {{10000000000057, -19999999990}, {10000000000201, -19999999890}, {10000000000003, -19999999701},
+       {{10000000000057, -19999999990},
+        {10000000000201, -19999999890},
+        {10000000000003, -19999999701},
         {10000000000208, -19999999865}},
        SearchEnd::CycledExact},
       {"six points at 1e12",
-       {{1000000000198, -1999999929}, {1000000000140, -1999999762}, {1000000000103, -1999999826},
-        {1000000000274, -1999999803}, {1000000000211, -1999999794}, {1000000000233, -1999999745}},
+       {{1000000000198, -1999999929},
+        {1000000000140, -1999999762},
+        {1000000000103, -1999999826},
+        {1000000000274, -1999999803},
+        {1000000000211, -1999999794},
+        {1000000000233, -1999999745}},
        SearchEnd::CycledExact},
       {"six points at 1e13 that use up the restarts",
-       {{10000000000206, -19999999985}, {10000000000209, -19999999878}, {10000000000135, -19999999731},
-        {10000000000281, -19999999717}, {10000000000082, -19999999749}, {10000000000032, -19999999837}},
+       {{10000000000206, -19999999985},
+        {10000000000209, -19999999878},
+        {10000000000135, -19999999731},
+        {10000000000281, -19999999717},
+        {10000000000082, -19999999749},
+        {10000000000032, -19999999837}},
        SearchEnd::CycledExact},
   };
   for (const Case& c : kCases) {

@@ -21,8 +21,8 @@ class FakePlatform final : public Platform, public FileSystem {
   char32_t separator = U'.';
   CommandLine parameters;
   std::map<std::string, std::string> files_by_name;
-  std::vector<std::string> messages;     // message boxes, in order
-  std::vector<std::string> error_boxes;  // error-box texts as shown
+  std::vector<std::string> messages;         // message boxes, in order
+  std::vector<std::string> error_boxes;      // error-box texts as shown
   CodePage page = CodePage::windows_1252();  // the system's ANSI code page
   int activations = 0;
   bool window_closed = false;
@@ -101,7 +101,9 @@ class FakePlatform final : public Platform, public FileSystem {
     StringTarget(FakePlatform& platform, std::string name) : platform_(platform), name_(std::move(name)) {}
     Kind kind() const override { return platform_.files_by_name.count(name_) ? Kind::File : Kind::Missing; }
     std::optional<FileIdentity> identity() const override { return platform_.identity_of(name_); }
-    std::unique_ptr<NewFile> create_beside() override { return std::make_unique<StringFile>(platform_, name_); }
+    std::unique_ptr<NewFile> create_beside() override {
+      return std::make_unique<StringFile>(platform_, name_);
+    }
     std::unique_ptr<InPlaceFile> open_in_place() override { return nullptr; }  // never asked for
 
    private:

@@ -36,7 +36,8 @@ std::vector<std::string> emulator_words() {
 
 bool runs_emulated() { return !emulator_words().empty(); }
 
-std::vector<std::string> built_program_command(const std::string& program, const std::vector<std::string>& env) {
+std::vector<std::string> built_program_command(const std::string& program,
+                                               const std::vector<std::string>& env) {
   std::vector<std::string> command = emulator_words();
   if (command.empty() && !env.empty()) command.emplace_back("/usr/bin/env");
   for (const std::string& entry : env) {
@@ -155,7 +156,6 @@ TempDir::~TempDir() {
                                ignored);
   std::filesystem::remove_all(path_, ignored);
 }
-
 
 std::string find_program(std::string_view name) {
   const char* path = std::getenv("PATH");

@@ -24,7 +24,8 @@ bool runs_emulated();
 // environment alone: in a cross build the emulator's words, its -E option for each entry (so
 // that the emulator itself runs without them), then `program`; natively `program`, after
 // /usr/bin/env and the entries when there are any. Every whole-run test starts the program so.
-std::vector<std::string> built_program_command(const std::string& program, const std::vector<std::string>& env = {});
+std::vector<std::string> built_program_command(const std::string& program,
+                                               const std::vector<std::string>& env = {});
 // The same for the program under test.
 std::vector<std::string> zirkona_command(const std::vector<std::string>& env = {});
 // The source tree, for the example and fixture files.

@@ -96,10 +96,9 @@ void write_out_of_memory_line(const char* program_path) noexcept {
   line.raw("\n");
 }
 
-
 std::string absolute_path(std::string_view cwd, std::string_view name) {
-  std::string joined = !name.empty() && name.front() == '/' ? std::string(name)
-                                                            : std::string(cwd) + "/" + std::string(name);
+  std::string joined =
+      !name.empty() && name.front() == '/' ? std::string(name) : std::string(cwd) + "/" + std::string(name);
   std::vector<std::string_view> parts;
   std::string_view rest = joined;
   while (!rest.empty()) {

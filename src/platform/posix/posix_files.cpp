@@ -83,10 +83,8 @@ bool on_kernel_file_system(const std::string& path) {
     case CGROUP2_SUPER_MAGIC:
     case BPF_FS_MAGIC:
     case EFIVARFS_MAGIC:
-    case PSTOREFS_MAGIC:
-      return true;
-    default:
-      return false;
+    case PSTOREFS_MAGIC: return true;
+    default: return false;
   }
 }
 
@@ -478,14 +476,10 @@ std::unique_ptr<ResultTarget> PosixFileSystem::find_target(const std::string& na
 std::string PosixFileSystem::refusal(const std::string& name, ResultRefusal why) const {
   const std::string full_path = absolute_path(current_directory(), name);
   switch (why) {
-    case ResultRefusal::NameTooLong:
-      return file_create_message(full_path, system_error_text(ENAMETOOLONG));
-    case ResultRefusal::Folder:
-      return file_create_message(full_path, system_error_text(EISDIR));
-    case ResultRefusal::InputFile:
-      return file_create_message(full_path, kInputFileReason);
-    case ResultRefusal::System:
-      return file_create_message(full_path, kSystemFileReason);
+    case ResultRefusal::NameTooLong: return file_create_message(full_path, system_error_text(ENAMETOOLONG));
+    case ResultRefusal::Folder: return file_create_message(full_path, system_error_text(EISDIR));
+    case ResultRefusal::InputFile: return file_create_message(full_path, kInputFileReason);
+    case ResultRefusal::System: return file_create_message(full_path, kSystemFileReason);
   }
   return file_create_message(full_path, system_error_text(EINVAL));
 }

@@ -257,11 +257,9 @@ std::string Win32FileSystem::refusal(const std::string& name, ResultRefusal why)
   switch (why) {
     case ResultRefusal::NameTooLong:
       return file_create_message(full_path(name), system_error_text(ERROR_FILENAME_EXCED_RANGE));
-    case ResultRefusal::InputFile:
-      return file_create_message(full_path(name), kInputFileReason);
+    case ResultRefusal::InputFile: return file_create_message(full_path(name), kInputFileReason);
     case ResultRefusal::Folder:
-    case ResultRefusal::System:
-      break;  // Windows has no kernel interface files to refuse
+    case ResultRefusal::System: break;  // Windows has no kernel interface files to refuse
   }
   return file_create_message(full_path(name), system_error_text(ERROR_ACCESS_DENIED));
 }

@@ -184,15 +184,13 @@ LRESULT Win32Platform::on_main_message(HWND window, UINT message, WPARAM wparam,
       on_activate(wparam, lparam);
       return result;
     }
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(font_);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
     case WM_DESTROY:
       main_window_ = nullptr;
       current_main_window = nullptr;
       ::PostQuitMessage(0);
       return 0;
-    default:
-      return ::DefWindowProcW(window, message, wparam, lparam);
+    default: return ::DefWindowProcW(window, message, wparam, lparam);
   }
 }
 
