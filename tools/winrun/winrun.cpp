@@ -22,19 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/win32_text.h"
+
 namespace {
 
 constexpr int kTimedOut = 124;
 constexpr int kFailed = 125;
 
-std::string to_utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int size = static_cast<int>(wide.size());
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
-  return utf8;
-}
+using zirkona::win32::to_utf8;
 
 void write_error(std::string_view text) {
   const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
