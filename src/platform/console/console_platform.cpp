@@ -5,12 +5,9 @@
 
 namespace zirkona {
 
-ConsolePlatform::ConsolePlatform(int argc, const char* const* argv)
-    : title_(application_title(argc > 0 ? argv[0] : "zirkona")),
-      command_line_(argc, argv),
-      decimal_separator_(read_decimal_separator()) {}
+ConsolePlatform::ConsolePlatform(int argc, const char* const* argv) : PosixPlatform(argc, argv) {}
 
-void ConsolePlatform::message_box(std::string_view text) { write_message_line(title_, text); }
+void ConsolePlatform::message_box(std::string_view text) { write_message_line(title(), text); }
 
 std::unique_ptr<Platform> make_platform(int argc, char** argv) {
   return std::make_unique<ConsolePlatform>(argc, argv);

@@ -86,13 +86,10 @@ void write_to_stderr(std::string_view text) {
 
 }  // namespace
 
-WindowPlatform::WindowPlatform(int argc, const char* const* argv)
-    : title_(application_title(argc > 0 ? argv[0] : "zirkona")),
-      command_line_(argc, argv),
-      decimal_separator_(read_decimal_separator()) {}
+WindowPlatform::WindowPlatform(int argc, const char* const* argv) : PosixPlatform(argc, argv) {}
 
 void WindowPlatform::run_main_window(const std::function<void()>& first_activation) {
-  MainWindow window(title_);
+  MainWindow window(title());
   window.show();
   // 1. The first activation, once the window is on the screen, painted first so that it is not
   //    blank while the run computes. A window that is closed before that starts nothing.
@@ -107,9 +104,9 @@ void WindowPlatform::run_main_window(const std::function<void()>& first_activati
   while (window.shown()) Fl::wait();
 }
 
-void WindowPlatform::message_box(std::string_view text) { show_box(title_, text, BoxKind::Message); }
+void WindowPlatform::message_box(std::string_view text) { show_box(title(), text, BoxKind::Message); }
 
-void WindowPlatform::error_box(std::string_view text) { show_box(title_, text, BoxKind::Error); }
+void WindowPlatform::error_box(std::string_view text) { show_box(title(), text, BoxKind::Error); }
 
 // No box can be drawn without memory: the line on standard error is all there is.
 void show_out_of_memory(const char* program_path) noexcept { write_out_of_memory_line(program_path); }

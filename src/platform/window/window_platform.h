@@ -4,14 +4,13 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_files.h"
+#include "platform/posix/posix_platform.h"
 
 namespace zirkona {
 
-class WindowPlatform final : public Platform {
+class WindowPlatform final : public PosixPlatform {
  public:
-  // The program file's name (argv[0]) gives the application title; the regional settings are
-  // read here, once. The display must already be open.
+  // The display must already be open.
   WindowPlatform(int argc, const char* const* argv);
 
   // The main window: caption "Zirkona", a 323 by 169 client area centred on the screen, sizeable,
@@ -24,17 +23,7 @@ class WindowPlatform final : public Platform {
   void message_box(std::string_view text) override;
   void error_box(std::string_view text) override;
 
-  const CommandLine& command_line() const override { return command_line_; }
-  FileSystem& files() override { return files_; }
-  char32_t decimal_separator() const override { return decimal_separator_; }
-  const CodePage& code_page() const override { return code_page_; }
-
  private:
-  std::string title_;
-  CommandLine command_line_;
-  PosixFileSystem files_;
-  char32_t decimal_separator_;
-  CodePage code_page_ = CodePage::windows_1252();
   bool close_requested_ = false;
 };
 
