@@ -11,15 +11,8 @@ jobs=$(nproc)
 reference=${1:-}
 
 echo "== soft-extended: packages"
-needed=()
-for package in cmake g++ g++-aarch64-linux-gnu qemu-user googletest libgtest-dev python3; do
-  dpkg -s "$package" > /dev/null 2>&1 || needed+=("$package")
-done
-if [[ ${#needed[@]} -gt 0 ]]; then
-  echo "installing ${needed[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${needed[@]}" > /dev/null
-fi
+source .ci/need.sh
+need cmake g++ g++-aarch64-linux-gnu qemu-user googletest libgtest-dev python3
 
 echo "== soft-extended: the hardware build's program"
 if [[ -z $reference || ! -x $reference/zirkona ]]; then
