@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "solver/double_pair.h"
@@ -227,14 +228,24 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
     std::int32_t from;
     std::int32_t size;
   };
-  std::vector<EndWindow> windows(count);
-  std::size_t widest = 0;
-  std::vector<std::uint32_t> bounds(bucket_count + 3, 0);
+  // The directions first, in a pass without branches; an end at c itself has none, and the
+  // windows are not for such a set (its value here, 0, is never used).
+  const std::unique_ptr<double[]> directions(new double[count]);
+  bool at_centre = false;
   for (std::size_t k = 0; k < count; ++k) {
     const double dx = at(k).x - cx;
     const double dy = at(k).y - cy;
-    if (dx == 0 && dy == 0) return false;
-    const double direction = pseudo_angle(dx, dy);
+    const bool none = dx == 0 && dy == 0;
+    at_centre |= none;
+    directions[k] = pseudo_angle(none ? 1.0 : dx, dy);
+  }
+  if (at_centre) return false;
+  // Written whole below, so left uninitialised.
+  const std::unique_ptr<EndWindow[]> windows(new EndWindow[count]);
+  std::size_t widest = 0;
+  std::vector<std::uint32_t> bounds(bucket_count + 3, 0);
+  for (std::size_t k = 0; k < count; ++k) {
+    const double direction = directions[k];
     const double centre = direction + 2;
     const std::int64_t from = floor_of((centre - width) * per_unit);
     const std::int64_t size = floor_of((centre + width) * per_unit) - from + 1;
@@ -252,7 +263,7 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
     bounds[b] += bounds[b - 1];
   }
   // bounds[b + 2] is now the end of bucket b; filled from the back, it becomes its start.
-  std::vector<std::uint32_t> order(count);
+  const std::unique_ptr<std::uint32_t[]> order(new std::uint32_t[count]);  // every slot is filled
   for (std::size_t k = count; k-- > 0;)
     order[--bounds[windows[k].bucket + 2]] = static_cast<std::uint32_t>(k);
   const std::uint32_t* const start = bounds.data() + 2;
@@ -265,7 +276,7 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
   const std::size_t work_limit = count * (count - 1) / 2 / kWindowShare;
   if (count * widest * (1 + fullest) > work_limit) {
     std::size_t work = 0;
-    for (const EndWindow& window : windows) {
+    for (const EndWindow& window : std::span<const EndWindow>(windows.get(), count)) {
       const std::size_t from = wrapped(window.from);
       const auto size = static_cast<std::size_t>(window.size);
       work +=
