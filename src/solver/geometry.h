@@ -16,13 +16,17 @@ namespace zirkona {
 // lies below it.
 inline constexpr Extended kAcuteThreshold = extended_constant(0xC90FDAA22168C235, -63);
 
-// The distance from P to Q: differences, squares, sum and root all in extended, not rounded.
-// Cannot fail: the squares of double differences stay far inside the extended range.
-inline Extended distance(TRealPoint P, TRealPoint Q) {
+// The square of the distance from P to Q as distance() takes its root: differences, squares and
+// sum in extended, not rounded.
+inline Extended squared_distance(TRealPoint P, TRealPoint Q) {
   const Extended dx = Extended{P.x} - Extended{Q.x};
   const Extended dy = Extended{P.y} - Extended{Q.y};
-  return square_root(dx * dx + dy * dy);
+  return dx * dx + dy * dy;
 }
+
+// The distance from P to Q: differences, squares, sum and root all in extended, not rounded.
+// Cannot fail: the squares of double differences stay far inside the extended range.
+inline Extended distance(TRealPoint P, TRealPoint Q) { return square_root(squared_distance(P, Q)); }
 
 // The angle in radians at Q between the lines Q-P and Q-R, folded into [0, pi/2], rounded to double.
 // Invalid operation when P = Q or Q = R, and when the lines (nearly) coincide so that the cosine

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "solver/double_pair.h"
@@ -127,6 +128,26 @@ struct LongestPair {
   }
 };
 
+// The plain rule for the fast scans, from the extended square of each pair's distance. The root
+// and its rounding are monotone, so a square no larger than one met before gives a distance no
+// larger than dlargest and cannot replace: on a circle, where thousands of pairs come near the
+// longest, only the few that raise the largest square so far need the root. Only for sets whose
+// distances cannot overflow (the fast scans' bounds), since the root is where it would.
+struct LongestSquare {
+  LongestPair longest;
+  Extended square_bound = 0;  // the largest square met so far
+
+  void consider(std::span<const TRealPoint> points, std::int32_t i, std::int32_t j) {
+    consider_square(
+        squared_distance(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(j)]), i, j);
+  }
+  void consider_square(Extended square, std::int32_t i, std::int32_t j) {
+    if (!(square > square_bound)) return;
+    square_bound = square;
+    longest.consider_distance(to_double(square_root(square)), i, j);
+  }
+};
+
 struct Box {
   double minx, maxx, miny, maxy;
 };
@@ -176,7 +197,7 @@ double pseudo_angle(double dx, double dy) {
 // to every pair of ends whose estimate reaches the running threshold, in scan order, into `exact`.
 // False, with `exact` untouched, when the windows would not pay.
 bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std::int32_t>& ends, double cx,
-                      double cy, double reach, double lower, double long_square, LongestPair& exact) {
+                      double cy, double reach, double lower, double long_square, LongestSquare& exact) {
   const std::size_t count = ends.size();
   const auto at = [&](std::size_t k) -> const TRealPoint& {
     return points[static_cast<std::size_t>(ends[k])];
@@ -207,14 +228,24 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
     std::int32_t from;
     std::int32_t size;
   };
-  std::vector<EndWindow> windows(count);
-  std::size_t widest = 0;
-  std::vector<std::uint32_t> bounds(bucket_count + 3, 0);
+  // The directions first, in a pass without branches; an end at c itself has none, and the
+  // windows are not for such a set (its value here, 0, is never used).
+  const std::unique_ptr<double[]> directions(new double[count]);
+  bool at_centre = false;
   for (std::size_t k = 0; k < count; ++k) {
     const double dx = at(k).x - cx;
     const double dy = at(k).y - cy;
-    if (dx == 0 && dy == 0) return false;
-    const double direction = pseudo_angle(dx, dy);
+    const bool none = dx == 0 && dy == 0;
+    at_centre |= none;
+    directions[k] = pseudo_angle(none ? 1.0 : dx, dy);
+  }
+  if (at_centre) return false;
+  // Written whole below, so left uninitialised.
+  const std::unique_ptr<EndWindow[]> windows(new EndWindow[count]);
+  std::size_t widest = 0;
+  std::vector<std::uint32_t> bounds(bucket_count + 3, 0);
+  for (std::size_t k = 0; k < count; ++k) {
+    const double direction = directions[k];
     const double centre = direction + 2;
     const std::int64_t from = floor_of((centre - width) * per_unit);
     const std::int64_t size = floor_of((centre + width) * per_unit) - from + 1;
@@ -232,7 +263,7 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
     bounds[b] += bounds[b - 1];
   }
   // bounds[b + 2] is now the end of bucket b; filled from the back, it becomes its start.
-  std::vector<std::uint32_t> order(count);
+  const std::unique_ptr<std::uint32_t[]> order(new std::uint32_t[count]);  // every slot is filled
   for (std::size_t k = count; k-- > 0;)
     order[--bounds[windows[k].bucket + 2]] = static_cast<std::uint32_t>(k);
   const std::uint32_t* const start = bounds.data() + 2;
@@ -245,7 +276,7 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
   const std::size_t work_limit = count * (count - 1) / 2 / kWindowShare;
   if (count * widest * (1 + fullest) > work_limit) {
     std::size_t work = 0;
-    for (const EndWindow& window : windows) {
+    for (const EndWindow& window : std::span<const EndWindow>(windows.get(), count)) {
       const std::size_t from = wrapped(window.from);
       const auto size = static_cast<std::size_t>(window.size);
       work +=
@@ -256,29 +287,14 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
   }
 
   // 4. The pairs of each end with the later ends in its window, in index order: estimates, and
-  // for those that come near the largest estimate so far the exact distance. These are taken a
-  // batch at a time (nothing here can overflow, so they may be computed ahead), then the plain
-  // rule over them in scan order.
+  // for those that come near the largest estimate so far the extended square of the distance,
+  // then the plain rule over them in scan order.
   double longest = long_square;
   double threshold = longest - longest * kMargin;
   struct Near {
     std::int32_t first;
     std::int32_t second;
     double square;
-  };
-  constexpr std::size_t kBatch = 64;
-  std::array<Near, kBatch> batch;
-  std::array<double, kBatch> distances;
-  std::size_t batched = 0;
-  const auto flush = [&] {
-    for (std::size_t k = 0; k < batched; ++k) {
-      const auto first = static_cast<std::size_t>(batch[k].first);
-      const auto second = static_cast<std::size_t>(batch[k].second);
-      distances[k] = batch[k].square >= threshold ? pair_distance(points[first], points[second]) : 0;
-    }
-    for (std::size_t k = 0; k < batched; ++k)
-      exact.consider_distance(distances[k], batch[k].first, batch[k].second);
-    batched = 0;
   };
   std::vector<Near> group;  // one end's pairs, to be put in index order
   for (std::size_t a = 0; a + 1 < count; ++a) {
@@ -314,11 +330,12 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
     if (group.size() > 1)
       std::sort(group.begin(), group.end(), [](const Near& u, const Near& v) { return u.second < v.second; });
     for (const Near& pair : group) {
-      if (batched == kBatch) flush();
-      batch[batched++] = pair;
+      if (pair.square >= threshold)
+        exact.consider_square(squared_distance(points[static_cast<std::size_t>(pair.first)],
+                                               points[static_cast<std::size_t>(pair.second)]),
+                              pair.first, pair.second);
     }
   }
-  flush();
   return true;
 }
 
@@ -369,8 +386,9 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
 
   // 4. Sets on or near a circle about c: only the pairs of each end's window.
   {
-    LongestPair windowed;
-    if (window_pair_scan(points, ends, cx, cy, reach, lower, long_square, windowed)) return windowed.pair;
+    LongestSquare windowed;
+    if (window_pair_scan(points, ends, cx, cy, reach, lower, long_square, windowed))
+      return windowed.longest.pair;
   }
 
   // The ends' coordinates side by side, for two at a time. NaN padding gives the last block
@@ -386,7 +404,7 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
   // whose estimate comes near the largest one so far.
   double longest = long_square;
   double threshold = longest - longest * kMargin;
-  LongestPair exact;
+  LongestSquare exact;
   for (std::size_t a = 0; a + 1 < count; ++a) {
     const double_pair::Pair ax = double_pair::both(xs[a]);
     const double_pair::Pair ay = double_pair::both(ys[a]);
@@ -414,7 +432,7 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
       }
     }
   }
-  return exact.pair;
+  return exact.longest.pair;
 }
 
 std::int64_t plain_containsall(std::span<const TRealPoint> points, const TCircle& circle) {
