@@ -134,7 +134,8 @@ class Platform {
   // The parameters the program was started with.
   virtual const CommandLine& command_line() const = 0;
   virtual FileSystem& files() = 0;
-  // The decimal separator of the user's regional settings, read once at start-up.
+  // The decimal separator of the user's regional settings, read at most once. The result file
+  // shows a full stop whatever it is.
   virtual char32_t decimal_separator() const = 0;
   // The system's ANSI code page.
   virtual const CodePage& code_page() const = 0;

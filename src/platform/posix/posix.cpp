@@ -128,8 +128,8 @@ std::string system_error_text(int error_number) {
 
 char32_t read_decimal_separator() {
   // By setlocale, set back to "C" at the end, not by newlocale: a statically linked C library (a
-  // fully static build) gives newlocale the C locale's data. This runs once, at start-up, before
-  // anything else, on the program's one thread.
+  // fully static build) gives newlocale the C locale's data. This runs at most once, on the
+  // program's one thread.
   // 1. The numeric category alone. A separator of one ASCII character reads the same in every
   // character set of the system, so the character set (a file some hundred times larger, and the
   // conversion tables behind it) is loaded only for any other.

@@ -3,6 +3,7 @@
 // Windows-1252. A backend adds its window and its boxes.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -12,13 +13,14 @@ namespace zirkona {
 
 class PosixPlatform : public Platform {
  public:
-  // The program file's name (argv[0]) gives the application title; the regional settings are
-  // read here, once.
+  // The program file's name (argv[0]) gives the application title.
   PosixPlatform(int argc, const char* const* argv);
 
   const CommandLine& command_line() const final { return command_line_; }
   FileSystem& files() final { return files_; }
-  char32_t decimal_separator() const final { return decimal_separator_; }
+  // Read from the locale when first asked, not at start-up: the result file always has a full
+  // stop, so a run never needs it, and loading the locale is a good part of a short run.
+  char32_t decimal_separator() const final;
   const CodePage& code_page() const final { return code_page_; }
 
  protected:
@@ -28,7 +30,7 @@ class PosixPlatform : public Platform {
   std::string title_;
   CommandLine command_line_;
   PosixFileSystem files_;
-  char32_t decimal_separator_;
+  mutable std::optional<char32_t> decimal_separator_;
   CodePage code_page_ = CodePage::windows_1252();
 };
 
