@@ -447,7 +447,7 @@ std::string whole_run_violation(std::string_view data) {
   const CommandLine command_line(std::vector<std::string>{"in.txt", "out.txt"});
   TForm1 form(platform, command_line, unit);
   const bool returned = Application(platform).Run(form);
-  const RunOutcome outcome = final_outcome(unit, returned);
+  const RunOutcome outcome = final_outcome(unit.outcome, returned);
 
   // 3. What it told, in order.
   if (platform.files_by_name.size() != 2 || platform.files_by_name["in.txt"] != input)

@@ -3,7 +3,7 @@
 #include "base/floating.h"
 #include "base/text_rules.h"
 #include "input/parser.h"
-#include "input/reader.h"
+#include "main/input_step.h"
 #include "output/result_text.h"
 #include "platform/replace_file.h"
 #include "solver/search.h"
@@ -12,7 +12,7 @@ namespace zirkona {
 
 void TForm1::FormActivate(TObject* /*Sender*/) {
   if (command_line_.ParamCount() != 2) {
-    platform_.message_box("Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.");
+    platform_.message_box(kWrongParametersMessage);
     unit_.outcome = RunOutcome::WrongParameters;
     Close();
     return;
@@ -49,16 +49,7 @@ void TForm1::LoadbtnClick(TObject* /*Sender*/) {
 
 void TForm1::load_input() {
   unit_.filelines.emplace();
-  const auto source = platform_.files().open_input(unit_.infilename);
-  unit_.infile_identity = source->identity();
-  LoadedLines loaded = load_lines(*source, platform_.code_page());
-  // Memory stays bounded whatever the file holds: past the bounds the run ends without a result.
-  if (loaded.too_long_line != 0) throw PlatformError(too_long_message(loaded.too_long_line));
-  if (loaded.too_large_line != 0) throw PlatformError(too_large_message(loaded.too_large_line));
-  if (loaded.nul_line != 0) platform_.message_box(nul_message(loaded.nul_line));
-  if (loaded.capped) platform_.message_box(line_cap_message());
-  replace_commas(loaded.lines);
-  *unit_.filelines = std::move(loaded.lines);
+  *unit_.filelines = read_point_lines(platform_, unit_.infilename, unit_.infile_identity);
 }
 
 bool TForm1::rebuildpoints(std::string& errmsg) {
@@ -90,7 +81,7 @@ int run_program(Platform& platform) {
   MainUnit unit;
   TForm1 form(platform, platform.command_line(), unit);
   const bool handler_returned = Application(platform).Run(form);
-  return exit_status(final_outcome(unit, handler_returned));
+  return exit_status(final_outcome(unit.outcome, handler_returned));
 }
 
 }  // namespace zirkona

@@ -19,6 +19,9 @@ enum class RunOutcome {
   WrongParameters,  // not exactly two parameters; nothing was read or written
 };
 
+inline constexpr const char* kWrongParametersMessage =
+    "Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.";
+
 // The exit status of the program for an outcome: 0, 1 and 2.
 constexpr int exit_status(RunOutcome outcome) {
   switch (outcome) {
@@ -40,8 +43,8 @@ struct MainUnit {
 };
 
 // How the process ended: the run's own outcome, or a failure when an error box ended the run.
-constexpr RunOutcome final_outcome(const MainUnit& unit, bool handler_returned) {
-  return handler_returned ? unit.outcome : RunOutcome::Failed;
+constexpr RunOutcome final_outcome(RunOutcome run, bool handler_returned) {
+  return handler_returned ? run : RunOutcome::Failed;
 }
 
 }  // namespace zirkona

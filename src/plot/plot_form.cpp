@@ -6,7 +6,7 @@
 #include "base/floating.h"
 #include "base/text_rules.h"
 #include "input/parser.h"
-#include "input/reader.h"
+#include "main/input_step.h"
 #include "platform/replace_file.h"
 #include "plot/picture.h"
 #include "solver/search.h"
@@ -15,7 +15,7 @@ namespace zirkona {
 
 void PlotForm::Activate() {
   if (command_line_.ParamCount() != 2) {
-    platform_.message_box("Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.");
+    platform_.message_box(kWrongParametersMessage);
     outcome_ = RunOutcome::WrongParameters;
     Close();
     return;
@@ -24,20 +24,14 @@ void PlotForm::Activate() {
   const std::string picturename = command_line_.ParamStr(2);
 
   // 1. Load, cap and normalise the lines, with the result program's messages in its order.
-  const auto source = platform_.files().open_input(infilename);
-  const std::optional<FileIdentity> input = source->identity();
-  LoadedLines loaded = load_lines(*source);
-  if (loaded.too_long_line != 0) throw PlatformError(too_long_message(loaded.too_long_line));
-  if (loaded.too_large_line != 0) throw PlatformError(too_large_message(loaded.too_large_line));
-  if (loaded.nul_line != 0) platform_.message_box(nul_message(loaded.nul_line));
-  if (loaded.capped) platform_.message_box(line_cap_message());
-  replace_commas(loaded.lines);
+  std::optional<FileIdentity> input;
+  LineList lines = read_point_lines(platform_, infilename, input);
 
   // 2. Parse. A rejected line is told as by the result program; there is nothing to draw then.
   std::vector<TRealPoint> points;
   std::int64_t nbrpoints = 0;
   std::string errmsg;
-  if (!parse_points(loaded.lines, points, nbrpoints, errmsg)) {
+  if (!parse_points(lines, points, nbrpoints, errmsg, platform_.code_page())) {
     platform_.message_box(errmsg);
     outcome_ = RunOutcome::Failed;
     Close();
@@ -63,7 +57,7 @@ void PlotForm::Activate() {
 int run_plot(Platform& platform) {
   PlotForm form(platform, platform.command_line());
   const bool handler_returned = Application(platform).Run(form);
-  return exit_status(handler_returned ? form.outcome() : RunOutcome::Failed);
+  return exit_status(final_outcome(form.outcome(), handler_returned));
 }
 
 }  // namespace zirkona
