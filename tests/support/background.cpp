@@ -12,8 +12,6 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace zirkona::testing {
 namespace {
 
@@ -39,20 +37,6 @@ std::string contents(int fd) {
     text.append(buffer, static_cast<std::size_t>(n));
     offset += n;
   }
-}
-
-std::vector<std::string> merged_environment(const std::vector<std::string>& added) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable = *entry;
-    const std::string name = variable.substr(0, variable.find('='));
-    bool replaced = false;
-    for (const auto& entry_added : added)
-      replaced = replaced || entry_added.substr(0, entry_added.find('=')) == name;
-    if (!replaced) environment.push_back(variable);
-  }
-  environment.insert(environment.end(), added.begin(), added.end());
-  return environment;
 }
 
 }  // namespace

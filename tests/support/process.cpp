@@ -48,21 +48,27 @@ std::vector<std::string> built_program_command(const std::string& program,
   return command;
 }
 
+std::vector<std::string> merged_environment(const std::vector<std::string>& added) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string variable = *entry;
+    const std::string name = variable.substr(0, variable.find('='));
+    bool replaced = false;
+    for (const auto& entry_added : added)
+      replaced = replaced || entry_added.substr(0, entry_added.find('=')) == name;
+    if (!replaced) environment.push_back(variable);
+  }
+  environment.insert(environment.end(), added.begin(), added.end());
+  return environment;
+}
+
 std::vector<std::string> zirkona_command(const std::vector<std::string>& env) {
   return built_program_command(zirkona_binary(), env);
 }
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           const std::filesystem::path& cwd, const std::vector<std::string>& env) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string variable = *entry;
-    const std::string name = variable.substr(0, variable.find('='));
-    bool replaced = false;
-    for (const auto& added : env) replaced = replaced || added.substr(0, added.find('=')) == name;
-    if (!replaced) environment.push_back(variable);
-  }
-  environment.insert(environment.end(), env.begin(), env.end());
+  std::vector<std::string> environment = merged_environment(env);
 
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -28,6 +28,10 @@ std::vector<std::string> built_program_command(const std::string& program,
                                                const std::vector<std::string>& env = {});
 // The same for the program under test.
 std::vector<std::string> zirkona_command(const std::vector<std::string>& env = {});
+
+// This process's environment with the "NAME=value" entries of `added` put in, replacing those of
+// the same names.
+std::vector<std::string> merged_environment(const std::vector<std::string>& added);
 // The source tree, for the example and fixture files.
 std::filesystem::path source_dir();
 
