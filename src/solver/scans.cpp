@@ -196,12 +196,10 @@ double pseudo_angle(double dx, double dy) {
 // estimates' error) and every pair that matters is at least `lower` long. Applies the plain rule
 // to every pair of ends whose estimate reaches the running threshold, in scan order, into `exact`.
 // False, with `exact` untouched, when the windows would not pay.
-bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std::int32_t>& ends, double cx,
-                      double cy, double reach, double lower, double long_square, LongestSquare& exact) {
+bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32_t>& ends, double cx, double cy,
+                      double reach, double lower, double long_square, LongestSquare& exact) {
   const std::size_t count = ends.size();
-  const auto at = [&](std::size_t k) -> const TRealPoint& {
-    return points[static_cast<std::size_t>(ends[k])];
-  };
+  const auto at = [end_points](std::size_t k) -> const TRealPoint& { return end_points[k]; };
   const double r = reach * (1 + kMargin);  // at least the largest true distance from c
   if (count < kWindowMinEnds || !(lower >= r * kWindowMinLengthOverReach)) return false;
   std::size_t bucket_count = 4;
@@ -287,20 +285,23 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
   }
 
   // 4. The pairs of each end with the later ends in its window, in index order: estimates, and
-  // for those that come near the largest estimate so far the extended square of the distance,
-  // then the plain rule over them in scan order.
+  // for those that come near the largest estimate before this end the extended square of the
+  // distance, then the plain rule over them in scan order. Without a branch per pair: the order
+  // of the two ends is as good as random. The largest estimate may come from any pair of ends,
+  // the earlier ones in the window included: each is a pair of the set all the same.
   double longest = long_square;
   double threshold = longest - longest * kMargin;
   struct Near {
-    std::int32_t first;
-    std::int32_t second;
+    std::uint32_t other;
     double square;
   };
-  std::vector<Near> group;  // one end's pairs, to be put in index order
+  // One end's pairs, to be put in index order: room for the fullest window.
+  const std::size_t most_slots = std::min(count, widest * (fullest + 1));
+  const std::unique_ptr<Near[]> group(new Near[most_slots + 1]);
   for (std::size_t a = 0; a + 1 < count; ++a) {
     const EndWindow& window = windows[a];
-    const TRealPoint& p = at(a);
-    group.clear();
+    const TRealPoint p = at(a);
+    std::size_t kept = 0;
     // The window's buckets lie side by side in `order`: one run of slots, or two where the window
     // wraps round past the last bucket.
     const std::size_t from = wrapped(window.from);
@@ -311,14 +312,9 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
         const std::uint32_t other = order[slot];
         const TRealPoint& q = at(other);
         const double square = estimate(p.x, p.y, q.x, q.y);
-        // One test for both conditions: the order of the two ends is as good as random.
-        if ((other > a) & (square >= threshold)) {
-          group.push_back(Near{ends[a], ends[other], square});
-          if (square > longest) {
-            longest = square;
-            threshold = longest - longest * kMargin;
-          }
-        }
+        group[kept] = Near{other, square};
+        kept += static_cast<std::size_t>((other > a) & (square >= threshold));
+        longest = std::max(longest, square);
       }
     };
     if (from + size <= bucket_count) {
@@ -327,13 +323,13 @@ bool window_pair_scan(std::span<const TRealPoint> points, const std::vector<std:
       scan_slots(start[from], static_cast<std::uint32_t>(count));
       scan_slots(0, start[to]);
     }
-    if (group.size() > 1)
-      std::sort(group.begin(), group.end(), [](const Near& u, const Near& v) { return u.second < v.second; });
-    for (const Near& pair : group) {
+    threshold = longest - longest * kMargin;
+    if (kept == 0) continue;
+    if (kept > 1)
+      std::sort(group.get(), group.get() + kept, [](const Near& u, const Near& v) { return u.other < v.other; });
+    for (const Near& pair : std::span<const Near>(group.get(), kept)) {
       if (pair.square >= threshold)
-        exact.consider_square(squared_distance(points[static_cast<std::size_t>(pair.first)],
-                                               points[static_cast<std::size_t>(pair.second)]),
-                              pair.first, pair.second);
+        exact.consider_square(squared_distance(p, at(pair.other)), ends[a], ends[pair.other]);
     }
   }
   return true;
@@ -384,10 +380,17 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
   }
   const std::size_t count = ends.size();
 
-  // 4. Sets on or near a circle about c: only the pairs of each end's window.
-  {
+  // 4. Sets on or near a circle about c: only the pairs of each end's window, over the ends'
+  // points side by side (the points themselves when every point is an end).
+  if (count >= kWindowMinEnds) {
+    std::vector<TRealPoint> gathered;
+    if (count < points.size()) {
+      gathered.reserve(count);
+      for (const std::int32_t k : ends) gathered.push_back(points[static_cast<std::size_t>(k)]);
+    }
     LongestSquare windowed;
-    if (window_pair_scan(points, ends, cx, cy, reach, lower, long_square, windowed))
+    if (window_pair_scan(gathered.empty() ? points.data() : gathered.data(), ends, cx, cy, reach, lower,
+                         long_square, windowed))
       return windowed.longest.pair;
   }
 
