@@ -83,6 +83,9 @@ constexpr double kMargin = 0x1p-40;
 constexpr std::size_t kBlock = 8;
 // Fewer ends than this are scanned pair by pair: building the windows would cost more.
 constexpr std::size_t kWindowMinEnds = 256;
+// More ends than this are scanned pair by pair, so that a bucket's number and a window's size in
+// buckets fit 16 bits (there are never more than twice as many buckets as ends).
+constexpr std::size_t kWindowMaxEnds = std::size_t{1} << 15;
 // The windows are used only when they hold at most this share of all pairs of ends: a pair in a
 // window costs several times a pair of the block scan.
 constexpr std::size_t kWindowShare = 8;
@@ -201,7 +204,8 @@ bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32
   const std::size_t count = ends.size();
   const auto at = [end_points](std::size_t k) -> const TRealPoint& { return end_points[k]; };
   const double r = reach * (1 + kMargin);  // at least the largest true distance from c
-  if (count < kWindowMinEnds || !(lower >= r * kWindowMinLengthOverReach)) return false;
+  if (count < kWindowMinEnds || count > kWindowMaxEnds || !(lower >= r * kWindowMinLengthOverReach))
+    return false;
   std::size_t bucket_count = 4;
   while (bucket_count < count) bucket_count *= 2;
   const double per_unit = static_cast<double>(bucket_count / 4);  // exact: a power of two
@@ -221,10 +225,12 @@ bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32
   // Each end's bucket of the pseudo-angle of its direction, and the buckets of its window: a
   // first bucket (possibly below 0 or past the last, to be taken modulo their number) and a
   // number of buckets, at most all of them.
+  // Eight bytes an end, since memory first touched costs more than the work on it: the bucket and
+  // the size fit 16 bits, as there are at most kWindowMaxEnds ends.
   struct EndWindow {
-    std::uint32_t bucket;
     std::int32_t from;
-    std::int32_t size;
+    std::uint16_t bucket;
+    std::uint16_t size;
   };
   // The directions first, in a pass without branches; an end at c itself has none, and the
   // windows are not for such a set (its value here, 0, is never used).
@@ -247,9 +253,8 @@ bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32
     const double centre = direction + 2;
     const std::int64_t from = floor_of((centre - width) * per_unit);
     const std::int64_t size = floor_of((centre + width) * per_unit) - from + 1;
-    windows[k] =
-        EndWindow{static_cast<std::uint32_t>(bucket_of(direction)), static_cast<std::int32_t>(from),
-                  static_cast<std::int32_t>(std::min(size, static_cast<std::int64_t>(bucket_count)))};
+    windows[k] = EndWindow{static_cast<std::int32_t>(from), static_cast<std::uint16_t>(bucket_of(direction)),
+                           static_cast<std::uint16_t>(std::min(size, static_cast<std::int64_t>(bucket_count)))};
     ++bounds[windows[k].bucket + 2];
     widest = std::max(widest, static_cast<std::size_t>(windows[k].size));
   }
