@@ -199,8 +199,8 @@ double pseudo_angle(double dx, double dy) {
 // estimates' error) and every pair that matters is at least `lower` long. Applies the plain rule
 // to every pair of ends whose estimate reaches the running threshold, in scan order, into `exact`.
 // False, with `exact` untouched, when the windows would not pay.
-bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32_t>& ends, double cx, double cy,
-                      double reach, double lower, double long_square, LongestSquare& exact) {
+bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32_t>& ends, double cx,
+                      double cy, double reach, double lower, double long_square, LongestSquare& exact) {
   const std::size_t count = ends.size();
   const auto at = [end_points](std::size_t k) -> const TRealPoint& { return end_points[k]; };
   const double r = reach * (1 + kMargin);  // at least the largest true distance from c
@@ -253,8 +253,9 @@ bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32
     const double centre = direction + 2;
     const std::int64_t from = floor_of((centre - width) * per_unit);
     const std::int64_t size = floor_of((centre + width) * per_unit) - from + 1;
-    windows[k] = EndWindow{static_cast<std::int32_t>(from), static_cast<std::uint16_t>(bucket_of(direction)),
-                           static_cast<std::uint16_t>(std::min(size, static_cast<std::int64_t>(bucket_count)))};
+    windows[k] =
+        EndWindow{static_cast<std::int32_t>(from), static_cast<std::uint16_t>(bucket_of(direction)),
+                  static_cast<std::uint16_t>(std::min(size, static_cast<std::int64_t>(bucket_count)))};
     ++bounds[windows[k].bucket + 2];
     widest = std::max(widest, static_cast<std::size_t>(windows[k].size));
   }
@@ -331,7 +332,8 @@ bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32
     threshold = longest - longest * kMargin;
     if (kept == 0) continue;
     if (kept > 1)
-      std::sort(group.get(), group.get() + kept, [](const Near& u, const Near& v) { return u.other < v.other; });
+      std::sort(group.get(), group.get() + kept,
+                [](const Near& u, const Near& v) { return u.other < v.other; });
     for (const Near& pair : std::span<const Near>(group.get(), kept)) {
       if (pair.square >= threshold)
         exact.consider_square(squared_distance(p, at(pair.other)), ends[a], ends[pair.other]);
