@@ -56,7 +56,9 @@
 // of its true value, or 2^-46 times the sum of its terms; the window is widened by 2^-30 of those
 // terms and by 2^-30 in p, which covers them many times over. Each window is read from buckets of
 // p; each point's candidates are taken in index order, so the pairs are looked at in scan order,
-// under the running threshold of the block scan below.
+// under a running threshold as in the block scan below: the largest estimate of the pairs read
+// before, less 2^-40 of it. Those pairs include some with their ends the other way round; each is
+// a pair of the set all the same, so the threshold stays within the bound above.
 //
 // containsall. With l = radius + tolerance (at least 1e-6, so 2^-1072 is negligible against l^2),
 // an estimate s <= l^2 (1 - 2^-40), computed in double, gives by (1) R <= l^2 (1 - 2^-41), and by
