@@ -56,8 +56,11 @@ pid_t start_run(const fs::path& dir, const std::string& input, const std::string
     added.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
                     "verify_asan_link_order=0");
   }
-  // Under an emulator the added entries go to the program through it, not to the emulator.
-  std::vector<std::string> command = zirkona_command(runs_emulated() ? added : std::vector<std::string>{});
+  // Under an emulator the added entries go to the program through it, not to the emulator. A slowed
+  // run needs a program that loads the library.
+  std::vector<std::string> command =
+      built_program_command(slow.empty() ? zirkona_binary() : std::string(ZIRKONA_PRELOADABLE_PROGRAM),
+                            runs_emulated() ? added : std::vector<std::string>{});
   if (!runs_emulated()) environment.insert(environment.end(), added.begin(), added.end());
   std::vector<char*> envp;
   for (auto& variable : environment) envp.push_back(variable.data());

@@ -1,6 +1,7 @@
-// The real program with its system calls and allocations failed on purpose, one at a time: every
-// run must end with exit 0 and the new result, or exit 1 and a message, and leave the result file
-// old or whole new, with nothing beside it.
+// The program's objects, linked so that the library can reach them (see kPreloadableProgram), with
+// their system calls and allocations failed on purpose, one at a time: every run must end with
+// exit 0 and the new result, or exit 1 and a message, and leave the result file old or whole new,
+// with nothing beside it.
 //
 // The quick sweep runs with every test run; the long one (more errors, more cases, allocations
 // failing for good) is labelled "long": ctest -C Long -L long.
@@ -57,6 +58,9 @@ struct Scenario {
   std::string points = kPoints;
 };
 
+// The program whose system calls the library can fail: the one under test itself, or, where that
+// is fully static and loads no library, its twin from the same objects with the shared C library.
+const std::string kPreloadableProgram = ZIRKONA_PRELOADABLE_PROGRAM;
 // The program whose allocations the library can fail: the one under test links the C++ runtime in,
 // so its operator new is its own and never the library's; this one is built from the same objects
 // with the shared runtime.
@@ -65,7 +69,7 @@ const std::string kSharedRuntimeProgram = ZIRKONA_SHARED_RUNTIME_PROGRAM;
 // A folder with the point file and the result file as the scenario has it.
 class RunFolder {
  public:
-  explicit RunFolder(const Scenario& scenario, std::string program = zirkona_binary())
+  explicit RunFolder(const Scenario& scenario, std::string program = kPreloadableProgram)
       : scenario_(scenario), program_(std::move(program)) {
     write_file(dir_ / "points.txt", scenario.points);
     if (scenario.before == Before::Missing) return;
@@ -124,7 +128,7 @@ std::vector<Scenario> scenarios() {
 }
 
 // The calls of a run without faults, in order, and "new" for each allocation.
-std::vector<std::string> log_of(const Scenario& scenario, const std::string& program = zirkona_binary()) {
+std::vector<std::string> log_of(const Scenario& scenario, const std::string& program = kPreloadableProgram) {
   const RunFolder folder(scenario, program);
   TempDir log_dir;
   const auto result = folder.run({"ZIRKONA_FAULT_LOG=" + (log_dir / "calls").string()});
