@@ -35,6 +35,9 @@ class ByteSource {
   virtual std::size_t read(char* buffer, std::size_t size) = 0;
   // The file being read, as it was opened; nullopt where the backend cannot tell.
   virtual std::optional<FileIdentity> identity() const { return std::nullopt; }
+  // The bytes the file held when it was opened, where the backend can tell (a regular file): the
+  // room a reader can take at once. Only a hint: the file may change while it is read.
+  virtual std::optional<std::uint64_t> size_hint() const { return std::nullopt; }
 };
 
 // A new file made beside the file it is to replace, still without that file's name. The

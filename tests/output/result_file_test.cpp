@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -151,6 +152,19 @@ ChildAttempt attempt_unprivileged(const std::string& name, std::string_view byte
                ::access(".", X_OK) == 0;  // the folder must be reachable for that user
       },
       name, bytes);
+}
+
+// The input's size is known for a regular file only, where the reader may take its room at once.
+TEST_F(ReplaceFile, TheInputTellsItsSizeWhenItIsARegularFile) {
+  write_file("points.txt", "0 0\n2 0\n1 2\n");
+  PosixFileSystem files;
+  EXPECT_EQ(files.open_input("points.txt")->size_hint(), std::optional<std::uint64_t>(12));
+  EXPECT_EQ(files.open_input("/dev/null")->size_hint(), std::nullopt);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_EQ(files.open_input("/dev/fd/" + std::to_string(ends[0]))->size_hint(), std::nullopt);
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 TEST_F(ReplaceFile, NewFileHoldsTheBytesAndNothingElseIsLeft) {

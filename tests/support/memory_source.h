@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -28,6 +30,7 @@ class MemorySource final : public ByteSource {
   }
 
   std::size_t served() const { return position_; }
+  std::optional<std::uint64_t> size_hint() const override { return bytes_.size(); }
 
  private:
   std::string_view bytes_;

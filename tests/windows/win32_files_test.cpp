@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -105,6 +107,14 @@ TEST(Win32Input, ReadsAFileThatOthersOnlyReadButNotOneHeldOpenForWriting) {
   EXPECT_EQ(failure_of([&] { get(folder / "in.txt"); }), "Datei " + (folder / "in.txt") +
                                                              " kann nicht geöffnet werden. " +
                                                              system_error_text(ERROR_SHARING_VIOLATION));
+}
+
+TEST(Win32Input, TellsTheSizeOfAFileOnADiskOnly) {
+  TempFolder folder;
+  put(folder / "in.txt", "1 2\r\n3 4\r\n");
+  Win32FileSystem files;
+  EXPECT_EQ(files.open_input(folder / "in.txt")->size_hint(), std::optional<std::uint64_t>(10));
+  EXPECT_EQ(files.open_input("NUL")->size_hint(), std::nullopt);
 }
 
 TEST(Win32Input, AMissingFileOrAFolderCannotBeOpened) {

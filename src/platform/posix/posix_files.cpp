@@ -178,10 +178,17 @@ int take_attributes(int fd, const struct stat& old) {
   return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
 }
 
+FileIdentity identity_of(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 class FileSource final : public ByteSource {
  public:
-  FileSource(int fd, std::string full_path, FileIdentity identity)
-      : fd_(fd), full_path_(std::move(full_path)), identity_(identity) {}
+  FileSource(int fd, std::string full_path, const struct stat& info)
+      : fd_(fd),
+        full_path_(std::move(full_path)),
+        identity_(identity_of(info)),
+        size_(S_ISREG(info.st_mode) ? std::optional<std::uint64_t>(info.st_size) : std::nullopt) {}
   ~FileSource() override { ::close(fd_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -194,16 +201,14 @@ class FileSource final : public ByteSource {
     }
   }
   std::optional<FileIdentity> identity() const override { return identity_; }
+  std::optional<std::uint64_t> size_hint() const override { return size_; }
 
  private:
   int fd_;
   std::string full_path_;
   FileIdentity identity_;
+  std::optional<std::uint64_t> size_;
 };
-
-FileIdentity identity_of(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
 
 // What the result file's name leads to. `path` is the file that a rename replaces: the end of the
 // chain of links that starts at `name`.
@@ -428,7 +433,7 @@ std::unique_ptr<ByteSource> PosixFileSystem::open_input(const std::string& name)
   }
   const std::string full_path = absolute_path(current_directory(), name);
   if (error != 0) throw PlatformError(file_open_message(full_path, system_error_text(error)));
-  return std::make_unique<FileSource>(fd, full_path, identity_of(info));
+  return std::make_unique<FileSource>(fd, full_path, info);
 }
 
 std::unique_ptr<ResultTarget> PosixFileSystem::find_target(const std::string& name) {

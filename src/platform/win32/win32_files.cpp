@@ -39,10 +39,17 @@ std::optional<FileIdentity> identity_of(HANDLE file) {
                       (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
+// The size of a file on a disk; nullopt for a pipe or a device.
+std::optional<std::uint64_t> size_of(HANDLE file) {
+  LARGE_INTEGER size{};
+  if (::GetFileType(file) != FILE_TYPE_DISK || ::GetFileSizeEx(file, &size) == 0) return std::nullopt;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 class FileSource final : public ByteSource {
  public:
   FileSource(HANDLE file, std::string full_path)
-      : file_(file), full_path_(std::move(full_path)), identity_(identity_of(file)) {}
+      : file_(file), full_path_(std::move(full_path)), identity_(identity_of(file)), size_(size_of(file)) {}
   ~FileSource() override { ::CloseHandle(file_); }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
@@ -59,11 +66,13 @@ class FileSource final : public ByteSource {
   }
 
   std::optional<FileIdentity> identity() const override { return identity_; }
+  std::optional<std::uint64_t> size_hint() const override { return size_; }
 
  private:
   HANDLE file_;
   std::string full_path_;
   std::optional<FileIdentity> identity_;
+  std::optional<std::uint64_t> size_;
 };
 
 // The new file: named "~zk" and eight hex digits in the target's folder, short so that it fits
