@@ -56,9 +56,8 @@
 // of its true value, or 2^-46 times the sum of its terms; the window is widened by 2^-30 of those
 // terms and by 2^-30 in p, which covers them many times over. Each window is read from buckets of
 // p; each point's candidates are taken in index order, so the pairs are looked at in scan order,
-// under a running threshold as in the block scan below: the largest estimate of the pairs read
-// before, less 2^-40 of it. Those pairs include some with their ends the other way round; each is
-// a pair of the set all the same, so the threshold stays within the bound above.
+// under a running threshold as in the block scan below: the largest estimate of the pairs met
+// before, less 2^-40 of it.
 //
 // containsall. With l = radius + tolerance (at least 1e-6, so 2^-1072 is negligible against l^2),
 // an estimate s <= l^2 (1 - 2^-40), computed in double, gives by (1) R <= l^2 (1 - 2^-41), and by
@@ -294,9 +293,7 @@ bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32
 
   // 4. The pairs of each end with the later ends in its window, in index order: estimates, and
   // for those that come near the largest estimate before this end the extended square of the
-  // distance, then the plain rule over them in scan order. Without a branch per pair: the order
-  // of the two ends is as good as random. The largest estimate may come from any pair of ends,
-  // the earlier ones in the window included: each is a pair of the set all the same.
+  // distance, then the plain rule over them in scan order.
   double longest = long_square;
   double threshold = longest - longest * kMargin;
   struct Near {
@@ -320,9 +317,11 @@ bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32
         const std::uint32_t other = order[slot];
         const TRealPoint& q = at(other);
         const double square = estimate(p.x, p.y, q.x, q.y);
-        group[kept] = Near{other, square};
-        kept += static_cast<std::size_t>((other > a) & (square >= threshold));
-        longest = std::max(longest, square);
+        // One test for both conditions: the order of the two ends is as good as random.
+        if ((other > a) & (square >= threshold)) {
+          group[kept++] = Near{other, square};
+          longest = std::max(longest, square);
+        }
       }
     };
     if (from + size <= bucket_count) {
