@@ -209,13 +209,10 @@ bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32
     return false;
   std::size_t bucket_count = 4;
   while (bucket_count < count) bucket_count *= 2;
-  const double per_unit = static_cast<double>(bucket_count / 4);  // exact: a power of two
+  const auto units = static_cast<std::int64_t>(bucket_count / 4);  // buckets per unit of the pseudo-angle
+  const auto per_unit = static_cast<double>(units);                // exact: a power of two
   const auto bucket_of = [&](double p) {
     return std::min(bucket_count - 1, static_cast<std::size_t>(p * per_unit));
-  };
-  const auto floor_of = [](double v) {
-    const auto truncated = static_cast<std::int64_t>(v);
-    return static_cast<double>(truncated) > v ? truncated - 1 : truncated;
   };
 
   // 1. The half-width of every window about the opposite direction, one for all ends (above).
@@ -252,13 +249,17 @@ bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32
   for (std::size_t k = 0; k < count; ++k) {
     const double direction = directions[k];
     const double centre = direction + 2;
-    const std::int64_t from = floor_of((centre - width) * per_unit);
-    const std::int64_t size = floor_of((centre + width) * per_unit) - from + 1;
-    windows[k] =
-        EndWindow{static_cast<std::int32_t>(from), static_cast<std::uint16_t>(bucket_of(direction)),
-                  static_cast<std::uint16_t>(std::min(size, static_cast<std::int64_t>(bucket_count)))};
-    ++bounds[windows[k].bucket + 2];
-    widest = std::max(widest, static_cast<std::size_t>(windows[k].size));
+    // Buckets by truncation, which is the floor for positive values: the window's end lies above 2,
+    // and its start above -2 (its width is below pi), so 4 is added first. That sum rounds by
+    // less than 2^-49, far inside the window's slack.
+    const std::int64_t from = static_cast<std::int64_t>((centre - width + 4) * per_unit) - 4 * units;
+    const std::int64_t size =
+        std::min(static_cast<std::int64_t>((centre + width) * per_unit) - from + 1, 4 * units);
+    const std::size_t bucket = bucket_of(direction);
+    windows[k] = EndWindow{static_cast<std::int32_t>(from), static_cast<std::uint16_t>(bucket),
+                           static_cast<std::uint16_t>(size)};
+    ++bounds[bucket + 2];
+    widest = std::max(widest, static_cast<std::size_t>(size));
   }
 
   // 2. The buckets, each holding its ends in index order: bucket b is order[start[b], start[b + 1]).
