@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Whole runs of the program against its peers, as processes, interleaved: zirkona as built, the
-# driver around CGAL's Min_sphere_of_spheres_d (when it was built) and the floor (read, parse and
-# write ten lines, nothing else), on uniform, clustered and exactly cocircular point files of 3,
-# 100, 1000 and 3500 points. Prints the median wall time of each, the ratios zirkona/peer and
-# zirkona/floor, and zirkona's peak memory and minor page faults.
+# driver around CGAL's Min_sphere_of_spheres_d (when it was built) as a plain program is linked and
+# linked as zirkona is, and the floor (read, parse and write ten lines, nothing else), on uniform,
+# clustered and exactly cocircular point files of 3, 100, 1000 and 3500 points. Prints the median
+# wall time of each, zirkona's ratio to each of the others, and zirkona's peak memory and minor
+# page faults.
 #
 # Usage: bench/whole_run.sh [build dir, default: build in the repository] [rounds, default 200]
 # Everything it writes goes to a temporary folder under $TMPDIR, removed at the end.
@@ -20,13 +21,18 @@ for tool in zirkona bench/zirkona_run_timer bench/zirkona_point_file bench/zirko
   fi
 done
 programs=("$build/zirkona")
-peer=$build/bench/zirkona_peer_cgal
-if [[ -x $peer ]]; then
-  programs+=("$peer")
-else
+names=(zirkona)
+for peer in cgal cgal_static; do
+  if [[ -x $build/bench/zirkona_peer_$peer ]]; then
+    programs+=("$build/bench/zirkona_peer_$peer")
+    names+=("$peer")
+  fi
+done
+if [[ ${#programs[@]} == 1 ]]; then
   echo "whole_run: no CGAL driver (install libcgal-dev and configure again); timing against the floor only" >&2
 fi
 programs+=("$build/bench/zirkona_floor")
+names+=(floor)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,27 +48,36 @@ done
 
 "$build/bench/zirkona_run_timer" "$rounds" "$work/out.txt" "${programs[@]}" -- "${inputs[@]}" > "$work/figures.txt"
 
-# One row per input: the three programs' medians side by side.
-awk -v zirkona="$build/zirkona" -v peer="$peer" -v rounds="$rounds" '
+# One row per input: the programs' medians side by side, then zirkona's against each of the others.
+awk -v programs="${programs[*]}" -v names="${names[*]}" -v rounds="$rounds" '
+  BEGIN {
+    count = split(programs, program, " ")
+    split(names, name, " ")
+    for (k = 1; k <= count; ++k) column[program[k]] = k
+  }
   {
-    name = $2; sub(/.*\//, "", name); sub(/\.txt$/, "", name)
-    if (!(name in seen)) { seen[name] = 1; order[++n] = name }
-    if ($1 == zirkona) { z[name] = $3; rss[name] = $4; faults[name] = $5 }
-    else if ($1 == peer) p[name] = $3
-    else f[name] = $3
+    input = $2; sub(/.*\//, "", input); sub(/\.txt$/, "", input)
+    if (!(input in seen)) { seen[input] = 1; order[++n] = input }
+    time[input, column[$1]] = $3
+    if (column[$1] == 1) { rss[input] = $4; faults[input] = $5 }
   }
   END {
     printf "median of %d interleaved runs each, wall time in ms\n", rounds
-    printf "%-16s %9s %9s %9s %8s %8s %9s %7s\n", "input", "zirkona", "cgal", "floor", "z/cgal", "z/floor", "RSS KiB", "faults"
-    for (k = 1; k <= n; ++k) {
-      name = order[k]
-      if (name in p) printf "%-16s %9.3f %9.3f %9.3f %8.2f %8.2f %9d %7d\n", name, z[name], p[name], f[name], z[name] / p[name], z[name] / f[name], rss[name], faults[name]
-      else printf "%-16s %9.3f %9s %9.3f %8s %8.2f %9d %7d\n", name, z[name], "-", f[name], "-", z[name] / f[name], rss[name], faults[name]
+    printf "%-16s", "input"
+    for (k = 1; k <= count; ++k) printf " %11s", name[k]
+    for (k = 2; k <= count; ++k) printf " %11s", "z/" name[k]
+    printf " %9s %7s\n", "RSS KiB", "faults"
+    for (i = 1; i <= n; ++i) {
+      input = order[i]
+      printf "%-16s", input
+      for (k = 1; k <= count; ++k) printf " %11.3f", time[input, k]
+      for (k = 2; k <= count; ++k) printf " %11.2f", time[input, 1] / time[input, k]
+      printf " %9d %7d\n", rss[input], faults[input]
     }
-    for (k = 1; k <= n; ++k) {
-      name = order[k]
-      if (name ~ /-3$/) small[substr(name, 1, length(name) - 2)] = rss[name]
-      if (name ~ /-3500$/) large[substr(name, 1, length(name) - 5)] = rss[name]
+    for (i = 1; i <= n; ++i) {
+      input = order[i]
+      if (input ~ /-3$/) small[substr(input, 1, length(input) - 2)] = rss[input]
+      if (input ~ /-3500$/) large[substr(input, 1, length(input) - 5)] = rss[input]
     }
     for (shape in large) printf "peak memory of zirkona, 3500 against 3 %s points: %+d KiB\n", shape, large[shape] - small[shape]
   }' "$work/figures.txt"
