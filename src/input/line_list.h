@@ -30,8 +30,9 @@ class LineList {
     return std::string_view(text_).substr(bounds_[i].begin, bounds_[i].end - bounds_[i].begin);
   }
   std::string_view front() const { return (*this)[0]; }
-  // The characters of every line (and of lines taken out), one after the other: each line lies
-  // within it, so a reader may look past a line's end up to the end of this.
+  // The characters of every line (and of lines taken out), in file order, with the line breaks
+  // between them where the reader copied the file's bytes as they stand: each line lies within
+  // it, so a reader may look past a line's end up to the end of this.
   std::string_view text() const { return text_; }
   std::string_view back() const { return (*this)[size() - 1]; }
 
@@ -53,6 +54,14 @@ class LineList {
   void end_line() { bounds_.push_back(Bounds{open_begin_, text_.size()}); }
   // The characters of the line begun and not yet ended.
   std::size_t open_size() const { return text_.size() - open_begin_; }
+  // The same for characters already in the text: a line begins or ends at `at`. Characters
+  // between two lines (line breaks) belong to none.
+  void begin_line_at(std::size_t at) { open_begin_ = at; }
+  void end_line_at(std::size_t at) {
+    assert(open_begin_ <= at && at <= text_.size() && "a line within the text");
+    bounds_.push_back(Bounds{open_begin_, at});
+  }
+  std::size_t open_begin() const { return open_begin_; }
 
   // Every `from` in every line becomes `to`.
   void replace_all(char from, char to) {

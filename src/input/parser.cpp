@@ -236,6 +236,81 @@ bool coordinate_value(std::string_view text, double& value) {
   return true;
 }
 
+// The usual line has a shortcut: one pass over it, eight characters at a time.
+//
+// The value of a number text of at most eight characters that starts at `at` and ends at the first
+// character that is no number character, or at `line_end`, when it is valid: the value
+// coordinate_value gives for the same text, by the same division, with the digits gathered by
+// arithmetic on the eight characters at once instead of one by one. Needs eight characters
+// readable from `at` (up to `readable_end`). Returns the text's length, or -1 when the text is
+// longer, is no valid number, or the characters cannot be read this way.
+inline int short_number_value(const char* at, const char* line_end, const char* readable_end, double& value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (readable_end - at < 8) return -1;
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    // 1. The length: up to the first other character, or the line's end.
+    const std::uint64_t stops = non_number_bytes(word);
+    std::ptrdiff_t length = stops == 0 ? 8 : std::countr_zero(stops) / 8;
+    length = std::min(length, line_end - at);
+    if (length == 8 && at + 8 < line_end && is_number_char(at[8])) return -1;
+    // 2. The form: a '-' only first, at most one '.', digits otherwise, not empty nor a lone '-'.
+    const std::uint64_t text_bytes = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
+    const std::uint64_t minus = bytes_equal(word, '-') & text_bytes;
+    const std::uint64_t point = bytes_equal(word, '.') & text_bytes;
+    if ((minus & ~std::uint64_t{0x80}) != 0 || (point & (point - 1)) != 0) return -1;
+    const int sign_size = minus != 0 ? 1 : 0;
+    if (length <= sign_size) return -1;
+    // 3. The digits as one integer: the point taken out, the sign dropped, the digits moved to
+    // the high end so that the empty places are leading zeros, then pairs, fours and the eight
+    // combined by three multiplications.
+    const int point_at = point != 0 ? std::countr_zero(point) / 8 : static_cast<int>(length);
+    const int fraction_size = point != 0 ? static_cast<int>(length) - point_at - 1 : 0;
+    const int digit_count = static_cast<int>(length) - sign_size - (point != 0 ? 1 : 0);
+    std::uint64_t digits = word ^ (kLowBits * '0');  // digits to their values
+    const std::uint64_t before_point = point_at >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * point_at)) - 1;
+    digits = ((digits & before_point) | ((digits >> 8) & ~before_point)) >> (8 * sign_size);
+    std::uint64_t significand = 0;
+    if (digit_count > 0) {
+      digits <<= 8 * (8 - digit_count);
+      digits = digits * 10 + (digits >> 8);  // pairs in bytes 0, 2, 4, 6
+      constexpr std::uint64_t kPairs = 0x000000FF000000FFu;
+      digits = ((digits & kPairs) * (100 + (std::uint64_t{1000000} << 32)) +
+                ((digits >> 16) & kPairs) * (1 + (std::uint64_t{10000} << 32))) >>
+               32;
+      significand = digits;
+    }
+    // 4. At most eight digits: an exact integer, over an exact power of ten, as coordinate_value.
+    // (Converted as signed: the same value, and no test of the top bit.)
+    const double magnitude =
+        static_cast<double>(static_cast<std::int64_t>(significand)) / kExactPowersOfTen[fraction_size];
+    value = sign_size != 0 ? -magnitude : magnitude;
+    return static_cast<int>(length);
+  } else {
+    return -1;
+  }
+}
+
+// The point of a line of the usual form: no blank at its start, x, one space or TAB, spaces, y,
+// spaces to the end, each number of at most eight characters. False for every other line, which
+// the plain steps take; true only where they would give the same point.
+inline bool usual_line_point(std::string_view line, const char* readable_end, TRealPoint& point) {
+  if (line.empty() || is_blank(line.front())) return false;
+  const char* const line_end = line.data() + line.size();
+  const char* at = line.data();
+  const int x_size = short_number_value(at, line_end, readable_end, point.x);
+  if (x_size < 0) return false;
+  at += x_size;
+  if (at == line_end || (*at != ' ' && *at != '\t')) return false;
+  ++at;
+  while (at < line_end && *at == ' ') ++at;
+  const int y_size = short_number_value(at, line_end, readable_end, point.y);
+  if (y_size < 0) return false;
+  at += y_size;
+  while (at < line_end && *at == ' ') ++at;
+  return at == line_end;
+}
+
 std::string invalid_character_message(char invalid, std::int64_t line_number, std::string_view line,
                                       const CodePage& code_page) {
   return "Invalid character " + code_page.to_utf8(std::string_view(&invalid, 1)) + " in line " +
@@ -258,16 +333,9 @@ void store_point(std::vector<TRealPoint>& points, std::int64_t& nbrpoints, TReal
   ++nbrpoints;
 }
 
-}  // namespace
-
-bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
-                  std::string& errmsg) {
-  static const CodePage windows_1252 = CodePage::windows_1252();
-  return parse_points(lines, points, nbrpoints, errmsg, windows_1252);
-}
-
-bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
-                  std::string& errmsg, const CodePage& code_page) {
+// The parser, with or without the shortcut for the usual line.
+bool parse_lines(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints, std::string& errmsg,
+                 const CodePage& code_page, bool shortcut) {
   nbrpoints = 0;
   // Every line lies in the list's text, which may be read beyond the line's end.
   const char* const readable_end = lines.text().data() + lines.text().size();
@@ -275,6 +343,13 @@ bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t
   // in one step at the end instead of one erase per blank line.
   std::size_t kept = 0;
   for (std::size_t next = 0; next < lines.size(); ++next) {
+    // The usual line in one pass.
+    if (TRealPoint point; shortcut && usual_line_point(lines[next], readable_end, point)) {
+      if (next != kept) lines.copy_line(kept, next);
+      store_point(points, nbrpoints, point, lines.size());
+      ++kept;
+      continue;
+    }
     // 1./2. Trim; a blank line leaves the list.
     const std::string_view line = trimmed(lines[next]);
     if (line.empty()) continue;
@@ -308,6 +383,24 @@ bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t
   }
   lines.shrink(kept);
   return true;
+}
+
+}  // namespace
+
+bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
+                  std::string& errmsg) {
+  static const CodePage windows_1252 = CodePage::windows_1252();
+  return parse_points(lines, points, nbrpoints, errmsg, windows_1252);
+}
+
+bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
+                  std::string& errmsg, const CodePage& code_page) {
+  return parse_lines(lines, points, nbrpoints, errmsg, code_page, true);
+}
+
+bool parse_points_plain(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
+                        std::string& errmsg, const CodePage& code_page) {
+  return parse_lines(lines, points, nbrpoints, errmsg, code_page, false);
 }
 
 }  // namespace zirkona

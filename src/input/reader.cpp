@@ -96,6 +96,49 @@ std::size_t plain_run_end(std::string_view bytes, std::size_t from, bool ascii_o
   return from;
 }
 
+// The CR, LF and NUL bytes of `bytes` in order, found eight bytes at a time: each word is looked
+// at once, however many lines end in it.
+class StopFinder {
+ public:
+  explicit StopFinder(std::string_view bytes) : bytes_(bytes) {}
+
+  // The first CR, LF or NUL at or after `from`, or the end of the bytes. `from` never goes back.
+  std::size_t next(std::size_t from) {
+    if constexpr (std::endian::native == std::endian::little) {
+      for (;;) {
+        if (from < word_end_) {
+          assert(from >= word_begin_ && "the search never goes back");
+          const std::uint64_t left = stops_ & (~std::uint64_t{0} << (8 * (from - word_begin_)));
+          if (left != 0) return word_begin_ + static_cast<std::size_t>(std::countr_zero(left) / 8);
+          from = word_end_;
+        }
+        if (bytes_.size() - from < 8) break;
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes_.data() + from, 8);
+        stops_ = equal_bytes(word, '\r') | equal_bytes(word, '\n') | equal_bytes(word, '\0');
+        word_begin_ = from;
+        word_end_ = from + 8;
+      }
+    }
+    while (from < bytes_.size() && !is_break_or_nul(bytes_[from])) ++from;
+    return from;
+  }
+
+ private:
+  // The bytes of `word` equal to `byte`, as their high bits; exact for every byte.
+  static constexpr std::uint64_t equal_bytes(std::uint64_t word, unsigned char byte) {
+    constexpr std::uint64_t kSeven = 0x7F7F7F7F7F7F7F7Fu;
+    const std::uint64_t x = word ^ (0x0101010101010101u * byte);
+    return ~(((x & kSeven) + kSeven) | x | kSeven);
+  }
+
+  std::string_view bytes_;
+  // The word loaded last: the places of its bytes, and its stops as high bits.
+  std::size_t word_begin_ = 0;
+  std::size_t word_end_ = 0;
+  std::uint64_t stops_ = 0;
+};
+
 enum class BoundBreach { None, Line, Text };
 
 // Which bound the first of `count` more characters of a line breaks, if any, when the line holds
@@ -166,6 +209,73 @@ class LineCollector {
     end_line();
     after_cr_ = end == '\r';
     return true;
+  }
+
+  // Takes a piece of text whose characters are all their own code-page bytes, as take() would
+  // one by one. Its bytes go into the list's text as they stand, line breaks included, in one
+  // step: a line is only its bounds. Returns how many bytes were used, as StreamDecoder::feed.
+  std::size_t take_ansi(std::string_view piece) {
+    LineList& list = loaded_.lines;
+    // Where piece[0] stands in the text once appended; what is kept of the piece is appended
+    // when it is known, so that the text holds no more than the kept lines and their breaks.
+    const std::size_t base = list.text().size();
+    const auto keep = [&](std::size_t count) { list.append(piece.substr(0, count)); };
+    if (list.empty() && !in_line_ && !piece.empty()) {
+      list.reserve(static_cast<std::size_t>(kMaxLines), std::max(kFirstTextRoom, piece.size()));
+    }
+    StopFinder stops(piece);
+    std::size_t i = 0;
+    while (i < piece.size()) {
+      if (after_cr_) {  // the second half of a CR LF
+        after_cr_ = false;
+        if (piece[i] == '\n') {
+          ++i;
+          continue;
+        }
+      }
+      // 1. A run of characters, then a CR, an LF, a NUL or the piece's end; a character or a
+      // line break begins a line unless one is open.
+      const std::size_t end = stops.next(i);
+      const bool at_end = end == piece.size();
+      const bool at_nul = !at_end && piece[end] == '\0';
+      if (end > i || !(at_end || at_nul)) {
+        if (!in_line_) {
+          if (static_cast<std::int64_t>(list.size()) == kMaxLines) {
+            loaded_.capped = true;
+            decided_ = true;
+            keep(i);
+            return i + 1;
+          }
+          list.begin_line_at(base + i);
+          in_line_ = true;
+        }
+        const BoundBreach breach = first_breach(kept_characters_, base + i - list.open_begin(), end - i);
+        if (breach != BoundBreach::None) {
+          const auto line = static_cast<std::int64_t>(list.size()) + 1;
+          (breach == BoundBreach::Line ? loaded_.too_long_line : loaded_.too_large_line) = line;
+          decided_ = true;
+          keep(i);
+          return i + 1;
+        }
+      }
+      if (at_end) break;
+      // 2. The NUL ends the text; a CR or an LF ends the line.
+      if (at_nul) nul_line_ = static_cast<std::int64_t>(list.size()) + 1;
+      if (in_line_) {
+        kept_characters_ += base + end - list.open_begin();
+        list.end_line_at(base + end);
+        in_line_ = false;
+      }
+      if (at_nul) {
+        decided_ = true;
+        keep(end);
+        return end + 1;
+      }
+      after_cr_ = piece[end] == '\r';
+      i = end + 1;
+    }
+    keep(piece.size());
+    return piece.size();
   }
 
   // The end of the file: the last line needs no line break.
@@ -256,26 +366,8 @@ class StreamDecoder {
 
  private:
   // Every code-page byte comes back as itself from its character (from_unicode undoes
-  // to_unicode for all 256), so runs between line ends are copied as they stand.
-  std::size_t feed_ansi(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-      const std::size_t end = plain_run_end(bytes, i, false);
-      const std::string_view run = bytes.substr(i, end - i);
-      if (end == bytes.size()) {
-        if (!lines_.take_plain(run)) return i + 1;
-        break;
-      }
-      if (bytes[end] != '\0') {  // CR or LF
-        if (!lines_.take_plain_line(run, bytes[end])) return i + 1;
-      } else {
-        if (!lines_.take_plain(run)) return i + 1;
-        if (!lines_.take(0)) return end + 1;
-      }
-      i = end + 1;
-    }
-    return bytes.size();
-  }
+  // to_unicode for all 256), so the bytes are the lines' characters as they stand.
+  std::size_t feed_ansi(std::string_view bytes) { return lines_.take_ansi(bytes); }
 
   std::size_t feed_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
