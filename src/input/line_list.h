@@ -3,12 +3,16 @@
 // taking a line out of it, or moving one up, moves two numbers and no characters.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zirkona {
@@ -23,23 +27,48 @@ class LineList {
     for (const std::string& line : lines) push_back(line);
   }
 
+  LineList(const LineList& other) { *this = other; }
+  LineList& operator=(const LineList& other) {
+    if (this == &other) return *this;
+    text_ = nullptr;
+    text_size_ = 0;
+    text_capacity_ = 0;
+    grow_text_capacity(other.text_size_);
+    std::copy_n(other.text_.get(), other.text_size_, text_.get());
+    text_size_ = other.text_size_;
+    bounds_ = other.bounds_;
+    open_begin_ = other.open_begin_;
+    return *this;
+  }
+  LineList(LineList&& other) noexcept { *this = std::move(other); }
+  LineList& operator=(LineList&& other) noexcept {
+    text_ = std::move(other.text_);
+    text_size_ = std::exchange(other.text_size_, 0);
+    text_capacity_ = std::exchange(other.text_capacity_, 0);
+    bounds_ = std::move(other.bounds_);
+    other.bounds_.clear();
+    open_begin_ = std::exchange(other.open_begin_, 0);
+    return *this;
+  }
+  ~LineList() = default;
+
   std::size_t size() const { return bounds_.size(); }
   bool empty() const { return bounds_.empty(); }
   std::string_view operator[](std::size_t i) const {
     assert(i < bounds_.size() && "a line of the list");
-    return std::string_view(text_).substr(bounds_[i].begin, bounds_[i].end - bounds_[i].begin);
+    return std::string_view(text_.get() + bounds_[i].begin, bounds_[i].end - bounds_[i].begin);
   }
   std::string_view front() const { return (*this)[0]; }
   // The characters of every line (and of lines taken out), in file order, with the line breaks
   // between them where the reader copied the file's bytes as they stand: each line lies within
   // it, so a reader may look past a line's end up to the end of this.
-  std::string_view text() const { return text_; }
+  std::string_view text() const { return std::string_view(text_.get(), text_size_); }
   std::string_view back() const { return (*this)[size() - 1]; }
 
   // Room for `lines` lines and `characters` characters, taken at once.
   void reserve(std::size_t lines, std::size_t characters) {
     bounds_.reserve(lines);
-    text_.reserve(characters);
+    grow_text_capacity(characters);
   }
 
   // A line is added whole, or begun, added to and ended.
@@ -48,17 +77,39 @@ class LineList {
     append(line);
     end_line();
   }
-  void begin_line() { open_begin_ = text_.size(); }
-  void append(std::string_view characters) { text_.append(characters); }
-  void append(char character) { text_ += character; }
-  void end_line() { bounds_.push_back(Bounds{open_begin_, text_.size()}); }
+  void begin_line() { open_begin_ = text_size_; }
+  void append(std::string_view characters) {
+    std::copy_n(characters.data(), characters.size(), text_room(characters.size()));
+    text_size_ += characters.size();
+  }
+  void append(char character) {
+    *text_room(1) = character;
+    ++text_size_;
+  }
+  void end_line() { bounds_.push_back(Bounds{open_begin_, text_size_}); }
   // The characters of the line begun and not yet ended.
-  std::size_t open_size() const { return text_.size() - open_begin_; }
+  std::size_t open_size() const { return text_size_ - open_begin_; }
+
+  // Room for `count` more characters at the end of the text, to be written there (by a read, say)
+  // without a copy; their contents are unspecified. grow_text() then takes the first of them in.
+  char* text_room(std::size_t count) {
+    if (text_capacity_ - text_size_ < count) grow_text_capacity(std::max(2 * text_capacity_, text_size_ + count));
+    return text_.get() + text_size_;
+  }
+  void grow_text(std::size_t count) {
+    assert(count <= text_capacity_ - text_size_ && "within the room");
+    text_size_ += count;
+  }
+  // The text keeps its first `size` characters; every line and the line begun lie within them.
+  void cut_text(std::size_t size) {
+    assert(size <= text_size_ && (bounds_.empty() || bounds_.back().end <= size));
+    text_size_ = size;
+  }
   // The same for characters already in the text: a line begins or ends at `at`. Characters
   // between two lines (line breaks) belong to none.
   void begin_line_at(std::size_t at) { open_begin_ = at; }
   void end_line_at(std::size_t at) {
-    assert(open_begin_ <= at && at <= text_.size() && "a line within the text");
+    assert(open_begin_ <= at && at <= text_size_ && "a line within the text");
     bounds_.push_back(Bounds{open_begin_, at});
   }
   std::size_t open_begin() const { return open_begin_; }
@@ -66,7 +117,11 @@ class LineList {
   // Every `from` in every line becomes `to`.
   void replace_all(char from, char to) {
     // Without a branch per character, so that the compiler can do many at once.
-    for (char& c : text_) c = c == from ? to : c;
+    // (The size read once: a store through a char may change any object, so a member bound
+    // would be read again at every character.)
+    char* const text = text_.get();
+    const std::size_t size = text_size_;
+    for (std::size_t i = 0; i < size; ++i) text[i] = text[i] == from ? to : text[i];
   }
 
   // Line `to` becomes line `from`; `from` is left as it was.
@@ -133,7 +188,28 @@ class LineList {
     std::size_t begin;
     std::size_t end;
   };
-  std::string text_;
+  // The text's memory starts on a cache line. A copy into memory that starts a little above the
+  // source's place in its page (a read from the page cache starts at 0) can take many times as
+  // long on some processors; a start on a cache line keeps clear of that.
+  static constexpr std::align_val_t kTextAlignment{64};
+  struct TextDelete {
+    void operator()(char* text) const { ::operator delete[](text, kTextAlignment); }
+  };
+
+  // At least `capacity` characters of room, the text kept. Not zero-filled: only characters
+  // written are read.
+  void grow_text_capacity(std::size_t capacity) {
+    if (capacity <= text_capacity_) return;
+    std::unique_ptr<char[], TextDelete> grown(static_cast<char*>(::operator new[](capacity, kTextAlignment)));
+    if (text_size_ > 0) std::copy_n(text_.get(), text_size_, grown.get());
+    text_ = std::move(grown);
+    text_capacity_ = capacity;
+  }
+
+  // A buffer of its own rather than a string: a read can go straight into its room.
+  std::unique_ptr<char[], TextDelete> text_;
+  std::size_t text_size_ = 0;
+  std::size_t text_capacity_ = 0;
   std::vector<Bounds> bounds_;
   std::size_t open_begin_ = 0;
 };

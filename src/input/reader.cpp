@@ -13,8 +13,11 @@ namespace zirkona {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-// The characters the line list has room for before its first line: a whole read of the usual size.
-constexpr std::size_t kFirstTextRoom = 64 * 1024;
+// The characters the line list's text has room for before its first line: a whole read of the
+// usual size and an eighth more. Doubled, the room then passes each bound of the lines (1 MiB,
+// 4 MiB) with space for their line breaks and one more read, instead of falling just short of it:
+// the doubling past a bound would hold the old and the new text at once.
+constexpr std::size_t kFirstTextRoom = 72 * 1024;
 
 enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
@@ -211,18 +214,16 @@ class LineCollector {
     return true;
   }
 
-  // Takes a piece of text whose characters are all their own code-page bytes, as take() would
-  // one by one. Its bytes go into the list's text as they stand, line breaks included, in one
-  // step: a line is only its bounds. Returns how many bytes were used, as StreamDecoder::feed.
-  std::size_t take_ansi(std::string_view piece) {
+  // Takes the `count` characters that a read has just put into the room at the end of the list's
+  // text (LineList::text_room), all of them their own code-page bytes, as take() would one by one.
+  // They stay where they are, line breaks included: a line is only its bounds. What is not kept
+  // is cut off again. Returns how many were used, as StreamDecoder::feed.
+  std::size_t take_ansi(std::size_t count) {
     LineList& list = loaded_.lines;
-    // Where piece[0] stands in the text once appended; what is kept of the piece is appended
-    // when it is known, so that the text holds no more than the kept lines and their breaks.
     const std::size_t base = list.text().size();
-    const auto keep = [&](std::size_t count) { list.append(piece.substr(0, count)); };
-    if (list.empty() && !in_line_ && !piece.empty()) {
-      list.reserve(static_cast<std::size_t>(kMaxLines), std::max(kFirstTextRoom, piece.size()));
-    }
+    list.grow_text(count);
+    const std::string_view piece = list.text().substr(base);
+    const auto keep = [&](std::size_t kept) { list.cut_text(base + kept); };
     StopFinder stops(piece);
     std::size_t i = 0;
     while (i < piece.size()) {
@@ -274,9 +275,11 @@ class LineCollector {
       after_cr_ = piece[end] == '\r';
       i = end + 1;
     }
-    keep(piece.size());
     return piece.size();
   }
+
+  // The list the lines go into, for reads straight into its text.
+  LineList& list() { return loaded_.lines; }
 
   // The end of the file: the last line needs no line break.
   void finish() { end_line(); }
@@ -301,10 +304,6 @@ class LineCollector {
       decided_ = true;
       return false;
     }
-    // Room for every line that can be kept, and for a first read's characters, at once: the list
-    // is not moved while it grows, and the pages of the room that a short file leaves unused are
-    // never touched.
-    if (loaded_.lines.empty()) loaded_.lines.reserve(static_cast<std::size_t>(kMaxLines), kFirstTextRoom);
     loaded_.lines.begin_line();
     in_line_ = true;
     return true;
@@ -347,7 +346,7 @@ class StreamDecoder {
   // when the collector has decided the lines, those up to and including the deciding character.
   std::size_t feed(std::string_view bytes) {
     switch (encoding_) {
-      case Encoding::Ansi: return feed_ansi(bytes);
+      case Encoding::Ansi: assert(false && "ANSI text goes to LineCollector::take_ansi"); break;
       case Encoding::Utf8: return feed_utf8(bytes);
       case Encoding::Utf16LE:
       case Encoding::Utf16BE: return feed_utf16(bytes);
@@ -365,10 +364,6 @@ class StreamDecoder {
   }
 
  private:
-  // Every code-page byte comes back as itself from its character (from_unicode undoes
-  // to_unicode for all 256), so the bytes are the lines' characters as they stand.
-  std::size_t feed_ansi(std::string_view bytes) { return lines_.take_ansi(bytes); }
-
   std::size_t feed_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       // Between sequences, a run of ASCII characters is copied whole.
@@ -573,38 +568,60 @@ LoadedLines decode_lines(std::string_view bytes) { return decode_lines(bytes, wi
 
 LoadedLines load_lines(ByteSource& source, const CodePage& code_page, std::size_t chunk_size) {
   assert(chunk_size > 0 && "reads need room for at least one byte");
-  // 1. Gather the first three bytes (or the whole file, if shorter) for the byte-order mark.
-  // Not zero-filled: only what a read has filled is looked at.
-  const std::size_t buffer_size = std::max<std::size_t>(chunk_size, 3);
-  const std::unique_ptr<char[]> buffer_memory(new char[buffer_size]);
-  const std::span<char> buffer(buffer_memory.get(), buffer_size);
+  LineCollector lines(code_page);
+  LineList& list = lines.list();
+  // 1. Gather the first three bytes (or the whole file, if shorter) for the byte-order mark, in
+  // the room of the line list's text: text without a mark is its lines' characters as they stand,
+  // and is read where it stays. Room for every line that can be kept and for a first read's
+  // characters at once: the list is not moved while it grows, and the pages of the room that a
+  // short file leaves unused are never touched.
+  const std::size_t first_room = std::max<std::size_t>(chunk_size, 3);
+  list.reserve(static_cast<std::size_t>(kMaxLines), std::max(kFirstTextRoom, first_room));
+  char* const first = list.text_room(first_room);
   std::size_t filled = 0;
   bool at_end = false;
   while (filled < 3 && !at_end) {
-    const std::size_t n = source.read(buffer.data() + filled, std::min(chunk_size, buffer.size() - filled));
+    const std::size_t n = source.read(first + filled, std::min(chunk_size, first_room - filled));
     filled += n;
     at_end = n == 0;
   }
-  const Detected detected =
-      detect_encoding(std::string_view(buffer.data(), std::min<std::size_t>(filled, 3)));
+  const Detected detected = detect_encoding(std::string_view(first, std::min<std::size_t>(filled, 3)));
+  // Only a NUL asks whether anything follows the lines: bytes left in the last piece, or another
+  // read.
+  const auto result = [&](bool bytes_left) {
+    char probe = 0;
+    return lines.take_result(lines.nul_line() != 0 && (bytes_left || source.read(&probe, 1) > 0));
+  };
 
-  // 2. Decode piece by piece until the lines are decided or the file ends.
-  LineCollector lines(code_page);
+  // 2. Take piece by piece until the lines are decided or the file ends: ANSI text read straight
+  // into the list, any other decoded from a buffer of its own.
+  if (detected.encoding == Encoding::Ansi) {
+    std::size_t count = filled;
+    for (;;) {
+      const std::size_t used = lines.take_ansi(count);
+      if (lines.decided()) return result(used < count);
+      if (at_end) break;
+      count = source.read(list.text_room(chunk_size), chunk_size);
+      at_end = count == 0;
+    }
+    // 3. The file has ended before the lines were decided.
+    lines.finish();
+    return lines.take_result(false);
+  }
+  // Not zero-filled: only what a read has filled is looked at.
+  const std::unique_ptr<char[]> buffer_memory(new char[first_room]);
+  const std::span<char> buffer(buffer_memory.get(), first_room);
+  std::copy_n(first, filled, buffer.data());
   StreamDecoder decoder(detected.encoding, lines);
   std::string_view piece(buffer.data() + detected.mark_size, filled - detected.mark_size);
   for (;;) {
     const std::size_t used = decoder.feed(piece);
-    if (lines.decided()) {
-      // Only a NUL asks whether anything follows: bytes left in this piece, or another read.
-      const bool more = lines.nul_line() != 0 && (used < piece.size() || source.read(buffer.data(), 1) > 0);
-      return lines.take_result(more);
-    }
+    if (lines.decided()) return result(used < piece.size());
     if (at_end) break;
     const std::size_t n = source.read(buffer.data(), chunk_size);
     at_end = n == 0;
     piece = std::string_view(buffer.data(), n);
   }
-  // 3. The file has ended before the lines were decided.
   decoder.finish();
   return lines.take_result(false);
 }
