@@ -354,6 +354,49 @@ std::string search_text(std::span<const TRealPoint> points, const Scans& scans) 
   return text;
 }
 
+// The parser with its shortcut for the usual line and with the plain steps alone, on copies of
+// `lines`: the same answer, message, points (bit for bit), lines left and overflow.
+std::string parser_shortcut_difference(const LineList& lines) {
+  struct Outcome {
+    bool parsed = false;
+    bool overflow = false;
+    std::int64_t nbrpoints = -1;
+    std::string errmsg;
+    std::vector<TRealPoint> points = std::vector<TRealPoint>(25);
+    LineList lines;
+  };
+  const auto run = [&lines](bool shortcut) {
+    Outcome outcome;
+    outcome.lines = lines;
+    static const CodePage windows_1252 = CodePage::windows_1252();
+    try {
+      outcome.parsed = shortcut
+                           ? parse_points(outcome.lines, outcome.points, outcome.nbrpoints, outcome.errmsg)
+                           : parse_points_plain(outcome.lines, outcome.points, outcome.nbrpoints,
+                                                outcome.errmsg, windows_1252);
+    } catch (const FloatError&) {
+      outcome.overflow = true;
+    }
+    return outcome;
+  };
+  const Outcome fast = run(true);
+  const Outcome plain = run(false);
+  if (fast.overflow != plain.overflow) return "the shortcut changes the overflow";
+  if (fast.overflow) return {};
+  if (fast.parsed != plain.parsed || fast.errmsg != plain.errmsg)
+    return "the shortcut changes the outcome: " + fast.errmsg;
+  if (fast.nbrpoints != plain.nbrpoints) return "the shortcut changes nbrpoints";
+  for (std::int64_t i = 0; i < fast.nbrpoints; ++i) {
+    const TRealPoint a = fast.points[static_cast<std::size_t>(i)];
+    const TRealPoint b = plain.points[static_cast<std::size_t>(i)];
+    if (std::bit_cast<std::uint64_t>(a.x) != std::bit_cast<std::uint64_t>(b.x) ||
+        std::bit_cast<std::uint64_t>(a.y) != std::bit_cast<std::uint64_t>(b.y))
+      return "the shortcut changes point " + std::to_string(i);
+  }
+  if (!(fast.lines == plain.lines)) return "the shortcut changes the lines left";
+  return {};
+}
+
 }  // namespace
 
 std::string input_path_violation(std::string_view data) {
@@ -390,7 +433,9 @@ std::string input_path_violation(std::string_view data) {
       return "line " + std::to_string(i + 1) + " keeps a comma";
   }
 
-  // 4. The parser: every non-blank line a point, or the first bad one named by its number.
+  // 4. The parser: the shortcut changes nothing; every non-blank line a point, or the first bad
+  // one named by its number.
+  if (std::string diff = parser_shortcut_difference(loaded.lines); !diff.empty()) return diff;
   const auto non_blank = static_cast<std::int64_t>(std::count_if(
       loaded.lines.begin(), loaded.lines.end(), [](std::string_view line) { return !is_blank_line(line); }));
   LineList lines = loaded.lines;

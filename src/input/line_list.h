@@ -93,7 +93,8 @@ class LineList {
   // Room for `count` more characters at the end of the text, to be written there (by a read, say)
   // without a copy; their contents are unspecified. grow_text() then takes the first of them in.
   char* text_room(std::size_t count) {
-    if (text_capacity_ - text_size_ < count) grow_text_capacity(std::max(2 * text_capacity_, text_size_ + count));
+    if (text_capacity_ - text_size_ < count)
+      grow_text_capacity(std::max(2 * text_capacity_, text_size_ + count));
     return text_.get() + text_size_;
   }
   void grow_text(std::size_t count) {

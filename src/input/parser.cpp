@@ -238,12 +238,13 @@ bool coordinate_value(std::string_view text, double& value) {
 
 // The usual line has a shortcut: one pass over it, eight characters at a time.
 //
-// The value of a number text of at most eight characters that starts at `at` and ends at the first
-// character that is no number character, or at `line_end`, when it is valid: the value
-// coordinate_value gives for the same text, by the same division, with the digits gathered by
-// arithmetic on the eight characters at once instead of one by one. Needs eight characters
-// readable from `at` (up to `readable_end`). Returns the text's length, or -1 when the text is
-// longer, is no valid number, or the characters cannot be read this way.
+// The value of the number text that starts at `at` and ends at the first character that is no
+// number character, or at `line_end`, when the text is valid and has at most eight characters:
+// the value coordinate_value gives for the same text, by the same division, with the digits
+// gathered by arithmetic on eight characters at once instead of one by one. Needs eight characters
+// readable from `at` (up to `readable_end`). Returns the text's length (of a longer text, 8: the
+// caller finds a number character after it), or -1 when the text is no valid number or the
+// characters cannot be read this way.
 inline int short_number_value(const char* at, const char* line_end, const char* readable_end, double& value) {
   if constexpr (std::endian::native == std::endian::little) {
     if (readable_end - at < 8) return -1;
@@ -253,7 +254,6 @@ inline int short_number_value(const char* at, const char* line_end, const char* 
     const std::uint64_t stops = non_number_bytes(word);
     std::ptrdiff_t length = stops == 0 ? 8 : std::countr_zero(stops) / 8;
     length = std::min(length, line_end - at);
-    if (length == 8 && at + 8 < line_end && is_number_char(at[8])) return -1;
     // 2. The form: a '-' only first, at most one '.', digits otherwise, not empty nor a lone '-'.
     const std::uint64_t text_bytes = length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
     const std::uint64_t minus = bytes_equal(word, '-') & text_bytes;
@@ -268,7 +268,8 @@ inline int short_number_value(const char* at, const char* line_end, const char* 
     const int fraction_size = point != 0 ? static_cast<int>(length) - point_at - 1 : 0;
     const int digit_count = static_cast<int>(length) - sign_size - (point != 0 ? 1 : 0);
     std::uint64_t digits = word ^ (kLowBits * '0');  // digits to their values
-    const std::uint64_t before_point = point_at >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * point_at)) - 1;
+    const std::uint64_t before_point =
+        point_at >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * point_at)) - 1;
     digits = ((digits & before_point) | ((digits >> 8) & ~before_point)) >> (8 * sign_size);
     std::uint64_t significand = 0;
     if (digit_count > 0) {
@@ -325,8 +326,8 @@ std::string invalid_value_message(char axis, std::string_view text, std::int64_t
 
 // Stores `point` as `points[nbrpoints]`, making room when the store is full: at once for every
 // line there is (`line_count`), so that the store is extended and copied once at most.
-void store_point(std::vector<TRealPoint>& points, std::int64_t& nbrpoints, TRealPoint point,
-                 std::size_t line_count) {
+inline void store_point(std::vector<TRealPoint>& points, std::int64_t& nbrpoints, TRealPoint point,
+                        std::size_t line_count) {
   const auto index = static_cast<std::size_t>(nbrpoints);
   if (index >= points.size()) points.resize(std::max({std::size_t{25}, 2 * points.size(), line_count}));
   points[index] = point;
@@ -334,8 +335,8 @@ void store_point(std::vector<TRealPoint>& points, std::int64_t& nbrpoints, TReal
 }
 
 // The parser, with or without the shortcut for the usual line.
-bool parse_lines(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints, std::string& errmsg,
-                 const CodePage& code_page, bool shortcut) {
+bool parse_lines(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
+                 std::string& errmsg, const CodePage& code_page, bool shortcut) {
   nbrpoints = 0;
   // Every line lies in the list's text, which may be read beyond the line's end.
   const char* const readable_end = lines.text().data() + lines.text().size();

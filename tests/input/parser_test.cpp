@@ -14,6 +14,7 @@
 #include "base/codepage.h"
 #include "base/floating.h"
 #include "input/reader.h"
+#include "support/memory_source.h"
 
 // The byte tables below read best one case a line, with their literals split where the bytes change
 // meaning, so this file keeps its own layout.
@@ -361,6 +362,69 @@ TEST(ParserNumber, BeyondTheDoubleRangeIsTheOverflowErrorWithThePointsBeforeKept
 TEST(ParserNumber, AnInvalidCharacterWinsOverAnOverflowingCoordinate) {
   const Parsed parsed = parse({std::string(400, '9') + " 1 x"});
   EXPECT_EQ(parsed.errmsg, invalid_character("x", 1, std::string(400, '9') + " 1x"));
+}
+
+// The usual line takes a shortcut (one pass, eight characters at a time, numbers of up to eight
+// characters); every other line the plain steps. Random lists of lines built from what decides
+// between them (numbers of 0 to 10 characters with their '-' and '.' anywhere, one or more
+// separators, blanks before, inside and after, a comma, a letter) must come out of both exactly
+// alike: answer, message, points bit for bit, the lines left. Each list is parsed as a run reads it,
+// its line breaks in the text, and as lines one after the other, where the eight-character reads
+// of the last lines run past the text's end and must be left to the plain steps.
+TEST(ParserShortcut, AgreesWithThePlainStepsOnRandomLines) {
+  std::uint64_t state = 2026;
+  const auto next = [&state](std::uint64_t count) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::size_t>((state >> 33) % count);
+  };
+  const auto number = [&] {
+    const std::string kCharacters = "0123456789012345678901234567890123456789-..,";
+    std::string text;
+    for (std::size_t k = next(11); k > 0; --k) text += kCharacters[next(kCharacters.size())];
+    return text;
+  };
+  const auto blanks = [&] {
+    const std::string kBlanks[] = {"", "", "", "", " ", "  ", "\t", " \t", "\x01", "\x0B"};
+    return kBlanks[next(std::size(kBlanks))];
+  };
+  static const CodePage windows_1252 = CodePage::windows_1252();
+  for (int list = 0; list < 4000; ++list) {
+    Lines texts;
+    for (std::size_t k = 1 + next(12); k > 0; --k) {
+      std::string line;
+      switch (next(8)) {
+        case 0: line = blanks(); break;
+        case 1: line = blanks() + number() + blanks() + number() + blanks() + (next(2) ? "x" : ""); break;
+        default: line = number() + (next(4) ? " " : "\t") + (next(6) ? "" : " ") + number() + (next(6) ? "" : " "); break;
+      }
+      texts.push_back(line);
+    }
+    std::string file;
+    for (const std::string& line : texts) file += line + (next(2) ? "\n" : "\r\n");
+    testing::MemorySource source(file, std::size_t{0});
+    const LineList as_read = load_lines(source).lines;
+    for (const LineList& lines : {as_read, LineList(texts)}) {
+      SCOPED_TRACE(::testing::PrintToString(file));
+      LineList fast_lines = lines;
+      LineList plain_lines = lines;
+      replace_commas(fast_lines);
+      replace_commas(plain_lines);
+      Parsed fast;
+      Parsed plain;
+      std::vector<TRealPoint> fast_store(25);
+      std::vector<TRealPoint> plain_store(25);
+      fast.ok = parse_points(fast_lines, fast_store, fast.nbrpoints, fast.errmsg);
+      plain.ok = parse_points_plain(plain_lines, plain_store, plain.nbrpoints, plain.errmsg, windows_1252);
+      ASSERT_EQ(fast.ok, plain.ok);
+      ASSERT_EQ(fast.errmsg, plain.errmsg);
+      ASSERT_EQ(fast.nbrpoints, plain.nbrpoints);
+      for (std::int64_t i = 0; i < fast.nbrpoints; ++i) {
+        expect_same_bits(fast_store[static_cast<std::size_t>(i)].x, plain_store[static_cast<std::size_t>(i)].x);
+        expect_same_bits(fast_store[static_cast<std::size_t>(i)].y, plain_store[static_cast<std::size_t>(i)].y);
+      }
+      ASSERT_EQ(fast_lines.strings(), plain_lines.strings());
+    }
+  }
 }
 
 }  // namespace
