@@ -111,14 +111,17 @@ class StopFinder {
       for (;;) {
         if (from < word_end_) {
           assert(from >= word_begin_ && "the search never goes back");
-          const std::uint64_t left = stops_ & (~std::uint64_t{0} << (8 * (from - word_begin_)));
-          if (left != 0) return word_begin_ + static_cast<std::size_t>(std::countr_zero(left) / 8);
+          std::uint64_t left = candidates_ & (~std::uint64_t{0} << (8 * (from - word_begin_)));
+          for (; left != 0; left &= left - 1) {
+            const std::size_t at = word_begin_ + static_cast<std::size_t>(std::countr_zero(left) / 8);
+            if (is_break_or_nul(bytes_[at])) return at;
+          }
           from = word_end_;
         }
         if (bytes_.size() - from < 8) break;
         std::uint64_t word = 0;
         std::memcpy(&word, bytes_.data() + from, 8);
-        stops_ = equal_bytes(word, '\r') | equal_bytes(word, '\n') | equal_bytes(word, '\0');
+        candidates_ = ~(((word & kSeven) + 0x0101010101010101u * (0x80 - '\r' - 1)) | word) & kHigh;
         word_begin_ = from;
         word_end_ = from + 8;
       }
@@ -128,18 +131,16 @@ class StopFinder {
   }
 
  private:
-  // The bytes of `word` equal to `byte`, as their high bits; exact for every byte.
-  static constexpr std::uint64_t equal_bytes(std::uint64_t word, unsigned char byte) {
-    constexpr std::uint64_t kSeven = 0x7F7F7F7F7F7F7F7Fu;
-    const std::uint64_t x = word ^ (0x0101010101010101u * byte);
-    return ~(((x & kSeven) + kSeven) | x | kSeven);
-  }
+  static constexpr std::uint64_t kSeven = 0x7F7F7F7F7F7F7F7Fu;
+  static constexpr std::uint64_t kHigh = 0x8080808080808080u;
 
   std::string_view bytes_;
-  // The word loaded last: the places of its bytes, and its stops as high bits.
+  // The word loaded last: the places of its bytes, and its bytes up to CR (NUL, LF and CR among
+  // them, the other control characters rarely) as high bits: fewer steps than testing for the
+  // three exactly, and exact for every byte.
   std::size_t word_begin_ = 0;
   std::size_t word_end_ = 0;
-  std::uint64_t stops_ = 0;
+  std::uint64_t candidates_ = 0;
 };
 
 enum class BoundBreach { None, Line, Text };
