@@ -268,11 +268,17 @@ TEST(FaultSweep, AnAddressSpaceLimitGivesTheMessageNeverAnAbort) {
   if (runs_emulated()) GTEST_SKIP() << "under an emulator the limit binds the emulator, which needs far more";
   TempDir dir;
   write_file(dir / "small.txt", kPoints);
-  // A line of just the bound's length: the largest allocations a run makes.
+  // A line of just the bound's length, and lines that fill the bound of all lines: the largest
+  // allocations a run makes.
   write_file(dir / "large.txt", "3 0\n0 0\n" + std::string((1 << 20) - 3, '0') + "3 0\n");
+  std::string full;
+  for (int line = 1; line <= 3500; ++line) {
+    full += std::to_string(line % 10) + std::string(1190, ' ') + std::to_string(line % 7) + "\n";
+  }
+  write_file(dir / "full.txt", full);
   int told = 0;
   int through = 0;
-  for (const char* input : {"small.txt", "large.txt"}) {
+  for (const char* input : {"small.txt", "large.txt", "full.txt"}) {
     for (long kib = 4096; kib <= 16384; kib += 128) {
       write_file(dir / "out.txt", kOld);
       const auto result = run_process(
