@@ -77,25 +77,24 @@ constexpr std::uint64_t zero_bytes(std::uint64_t word) {
   return (word - kLow) & ~word & kHigh;
 }
 
-// The end of the run of bytes from `from` on that need nothing but copying: no line end and no
-// NUL, and with `ascii_only` no byte above 7F either. Eight bytes at a time where it can: lines
-// are short, and a byte-by-byte search was most of the reader's time.
-std::size_t plain_run_end(std::string_view bytes, std::size_t from, bool ascii_only) {
+// The end of the run of bytes from `from` on that need nothing but copying in UTF-8 text: ASCII,
+// and no line end or NUL. Eight bytes at a time where it can: lines are short, and a byte-by-byte
+// search was most of the reader's time.
+std::size_t ascii_run_end(std::string_view bytes, std::size_t from) {
   constexpr std::uint64_t kLow = 0x0101010101010101u;
-  const std::uint64_t high_bytes = ascii_only ? 0x8080808080808080u : 0;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
   if constexpr (std::endian::native == std::endian::little) {
     for (; from + 8 <= bytes.size(); from += 8) {
       std::uint64_t word = 0;
       std::memcpy(&word, bytes.data() + from, 8);
       const std::uint64_t stops = zero_bytes(word) | zero_bytes(word ^ ('\r' * kLow)) |
-                                  zero_bytes(word ^ ('\n' * kLow)) | (word & high_bytes);
+                                  zero_bytes(word ^ ('\n' * kLow)) | (word & kHigh);
       if (stops != 0) return from + static_cast<std::size_t>(std::countr_zero(stops) / 8);
     }
   }
-  const auto plain = [ascii_only](char byte) {
-    return !is_break_or_nul(byte) && !(ascii_only && static_cast<unsigned char>(byte) >= 0x80);
-  };
-  while (from < bytes.size() && plain(bytes[from])) ++from;
+  while (from < bytes.size() && !is_break_or_nul(bytes[from]) &&
+         static_cast<unsigned char>(bytes[from]) < 0x80)
+    ++from;
   return from;
 }
 
@@ -198,20 +197,6 @@ class LineCollector {
     if (!begin_line()) return false;
     if (!room_for(run.size())) return false;
     loaded_.lines.append(run);
-    return true;
-  }
-
-  // Takes a run as take_plain() does, followed by the CR or LF `end`, as take() would: a whole line
-  // when none is open, made in its place in the list instead of gathered and moved there.
-  bool take_plain_line(std::string_view run, char end) {
-    if (run.empty() || in_line_) return take_plain(run) && take(static_cast<unsigned char>(end));
-    assert(end == '\r' || end == '\n');
-    after_cr_ = false;
-    if (!begin_line()) return false;
-    if (!room_for(run.size())) return false;
-    loaded_.lines.append(run);
-    end_line();
-    after_cr_ = end == '\r';
     return true;
   }
 
@@ -369,7 +354,7 @@ class StreamDecoder {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       // Between sequences, a run of ASCII characters is copied whole.
       if (utf8_needed_ == 0) {
-        const std::size_t end = plain_run_end(bytes, i, true);
+        const std::size_t end = ascii_run_end(bytes, i);
         if (!lines_.take_plain(bytes.substr(i, end - i))) return i + 1;
         if (end == bytes.size()) break;
         i = end;

@@ -221,3 +221,16 @@ void* operator new[](std::size_t size) {
   if (allocation_fails()) throw std::bad_alloc();
   return real(size);
 }
+
+// The aligned forms too (the line list's text is one).
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  static const auto real = next<void* (*)(std::size_t, std::align_val_t)>("_ZnwmSt11align_val_t");
+  if (allocation_fails()) throw std::bad_alloc();
+  return real(size, alignment);
+}
+
+void* operator new[](std::size_t size, std::align_val_t alignment) {
+  static const auto real = next<void* (*)(std::size_t, std::align_val_t)>("_ZnamSt11align_val_t");
+  if (allocation_fails()) throw std::bad_alloc();
+  return real(size, alignment);
+}
