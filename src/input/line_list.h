@@ -91,7 +91,7 @@ class LineList {
   std::size_t open_size() const { return text_size_ - open_begin_; }
 
   // Room for `count` more characters at the end of the text, to be written there (by a read, say)
-  // without a copy; their contents are unspecified. grow_text() then takes the first of them in.
+  // without a copy; they hold nothing defined until then. grow_text() then takes the first in.
   char* text_room(std::size_t count) {
     if (text_capacity_ - text_size_ < count)
       grow_text_capacity(std::max(2 * text_capacity_, text_size_ + count));
