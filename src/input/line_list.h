@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -86,7 +87,7 @@ class LineList {
     *text_room(1) = character;
     ++text_size_;
   }
-  void end_line() { bounds_.push_back(Bounds{open_begin_, text_size_}); }
+  void end_line() { bounds_.push_back(bounds(open_begin_, text_size_)); }
   // The characters of the line begun and not yet ended.
   std::size_t open_size() const { return text_size_ - open_begin_; }
 
@@ -111,7 +112,7 @@ class LineList {
   void begin_line_at(std::size_t at) { open_begin_ = at; }
   void end_line_at(std::size_t at) {
     assert(open_begin_ <= at && at <= text_size_ && "a line within the text");
-    bounds_.push_back(Bounds{open_begin_, at});
+    bounds_.push_back(bounds(open_begin_, at));
   }
   std::size_t open_begin() const { return open_begin_; }
 
@@ -185,10 +186,16 @@ class LineList {
   friend bool operator==(const LineList& a, const LineList& b) { return a == b.strings(); }
 
  private:
+  // Eight bytes a line, since memory first touched costs more than the work on it: the text of a
+  // list stays far below 4 GiB (the reader keeps at most a few MiB).
   struct Bounds {
-    std::size_t begin;
-    std::size_t end;
+    std::uint32_t begin;
+    std::uint32_t end;
   };
+  static Bounds bounds(std::size_t begin, std::size_t end) {
+    assert(end <= UINT32_MAX && "a text below 4 GiB");
+    return Bounds{static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
+  }
   // The text's memory starts on a cache line. A copy into memory that starts a little above the
   // source's place in its page (a read from the page cache starts at 0) can take many times as
   // long on some processors; a start on a cache line keeps clear of that.

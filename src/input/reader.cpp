@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "base/codepage.h"
@@ -18,6 +20,9 @@ constexpr char32_t kReplacement = 0xFFFD;
 // 4 MiB) with space for their line breaks and one more read, instead of falling just short of it:
 // the doubling past a bound would hold the old and the new text at once.
 constexpr std::size_t kFirstTextRoom = 72 * 1024;
+// The most text room taken at once for a file that tells its size: the bound of all lines, with
+// their line breaks.
+constexpr std::size_t kMaxTextRoom = kMaxTextCharacters + 2 * static_cast<std::size_t>(kMaxLines);
 
 enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
@@ -561,8 +566,16 @@ LoadedLines load_lines(ByteSource& source, const CodePage& code_page, std::size_
   // and is read where it stays. Room for every line that can be kept and for a first read's
   // characters at once: the list is not moved while it grows, and the pages of the room that a
   // short file leaves unused are never touched.
+  // A file that tells its size gets room for all of it (up to the bounds) and for the read that
+  // finds its end, so that the text is never copied to grow: each page of it first touched is a
+  // fault that costs more than the copy.
   const std::size_t first_room = std::max<std::size_t>(chunk_size, 3);
-  list.reserve(static_cast<std::size_t>(kMaxLines), std::max(kFirstTextRoom, first_room));
+  const std::optional<std::uint64_t> size = source.size_hint();
+  const std::size_t text_room =
+      std::max(kFirstTextRoom,
+               size ? static_cast<std::size_t>(std::min<std::uint64_t>(*size, kMaxTextRoom)) + first_room
+                    : first_room);
+  list.reserve(static_cast<std::size_t>(kMaxLines), text_room);
   char* const first = list.text_room(first_room);
   std::size_t filled = 0;
   bool at_end = false;
