@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -142,9 +143,14 @@ std::string temporary_name(const std::string& path, std::mt19937_64& random) {
 }
 
 std::mt19937_64 seeded_random() {
-  std::random_device seed;
-  return std::mt19937_64((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^
-                         static_cast<std::uint64_t>(::getpid()));
+  // One system call; random_device first asks the processor what it offers, and on a virtual
+  // machine each question is a trap.
+  std::uint64_t seed = 0;
+  if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) {
+    std::random_device device;
+    seed = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+  }
+  return std::mt19937_64(seed ^ static_cast<std::uint64_t>(::getpid()));
 }
 
 // Creates a new temporary file beside `path`: with the mode that creating `path` itself would
