@@ -20,6 +20,12 @@ const std::string& full_file() {
   return text;
 }
 
+// The circle of the whole-run benchmark, every coordinate with the 17 digits of its double.
+const std::string& digits_file() {
+  static const std::string text = point_file(make_points(Shape::Circle, 3500), true);
+  return text;
+}
+
 void BM_DecodeLines3500(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(decode_lines(full_file()));
 }
@@ -82,6 +88,30 @@ void BM_PlainReader3500(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainReader3500);
+
+// The same two on coordinates of 17 digits, which the usual line's shortcut does not take.
+void BM_ReadPoints3500Digits(benchmark::State& state) {
+  for (auto _ : state) {
+    testing::MemorySource source(digits_file(), std::size_t{0});
+    LoadedLines loaded = load_lines(source);
+    replace_commas(loaded.lines);
+    std::vector<TRealPoint> points(25);
+    std::int64_t nbrpoints = 0;
+    std::string errmsg;
+    benchmark::DoNotOptimize(parse_points(loaded.lines, points, nbrpoints, errmsg));
+    benchmark::DoNotOptimize(points.data());
+  }
+}
+BENCHMARK(BM_ReadPoints3500Digits);
+
+void BM_PlainReader3500Digits(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<PlainPoint> points;
+    benchmark::DoNotOptimize(read_plain_points(digits_file(), points));
+    benchmark::DoNotOptimize(points.data());
+  }
+}
+BENCHMARK(BM_PlainReader3500Digits);
 
 void BM_ResultText(benchmark::State& state) {
   ResultRecord record;
