@@ -161,6 +161,27 @@ bool extended_quotient(std::uint64_t significand, std::size_t exponent, double& 
 }
 // Decimal digits that fit an unsigned 64-bit integer whatever they are.
 constexpr int kMaxGatheredDigits = 19;
+// 10^0 to 10^19 as integers.
+constexpr std::uint64_t kPowersOfTen[] = {1u,
+                                          10u,
+                                          100u,
+                                          1000u,
+                                          10000u,
+                                          100000u,
+                                          1000000u,
+                                          10000000u,
+                                          100000000u,
+                                          1000000000u,
+                                          10000000000u,
+                                          100000000000u,
+                                          1000000000000u,
+                                          10000000000000u,
+                                          100000000000000u,
+                                          1000000000000000u,
+                                          10000000000000000u,
+                                          100000000000000000u,
+                                          1000000000000000000u,
+                                          10000000000000000000u};
 
 // The value of a text that has passed the form check, by from_chars: correctly rounded, whatever its
 // length. `digits` is the text without its sign: `integer` (possibly empty), then, if `has_point`,
@@ -236,6 +257,157 @@ bool coordinate_value(std::string_view text, double& value) {
   return true;
 }
 
+// The high and low halves of the 128-bit product of `a` and `b`.
+struct WideProduct {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+inline WideProduct wide_product(std::uint64_t a, std::uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ using Wide = unsigned __int128;
+  const Wide product = static_cast<Wide>(a) * b;
+  return {static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+#else
+  // Four 32-bit products where the compiler has no 128-bit integer (i686).
+  const std::uint64_t a_low = a & 0xFFFFFFFFu, a_high = a >> 32;
+  const std::uint64_t b_low = b & 0xFFFFFFFFu, b_high = b >> 32;
+  const std::uint64_t low_low = a_low * b_low;
+  const std::uint64_t high_low = a_high * b_low;
+  const std::uint64_t low_high = a_low * b_high;
+  const std::uint64_t middle = (low_low >> 32) + (high_low & 0xFFFFFFFFu) + (low_high & 0xFFFFFFFFu);
+  return {a_high * b_high + (high_low >> 32) + (low_high >> 32) + (middle >> 32),
+          (middle << 32) | (low_low & 0xFFFFFFFFu)};
+#endif
+}
+
+// 1 / 10^q for q = 0 to 19 as floor(2^(63 + r) / 10^q), r the bits of 10^q - 1: 64 significant
+// bits, truncated, the true reciprocal less than one unit of the last bit above.
+struct Reciprocal {
+  std::uint64_t significand;
+  int shift;  // r
+};
+constexpr Reciprocal kReciprocalsOfTen[] = {
+    {0x8000000000000000u, 0},  {0xCCCCCCCCCCCCCCCCu, 4},  {0xA3D70A3D70A3D70Au, 7},
+    {0x83126E978D4FDF3Bu, 10}, {0xD1B71758E219652Bu, 14}, {0xA7C5AC471B478423u, 17},
+    {0x8637BD05AF6C69B5u, 20}, {0xD6BF94D5E57A42BCu, 24}, {0xABCC77118461CEFCu, 27},
+    {0x89705F4136B4A597u, 30}, {0xDBE6FECEBDEDD5BEu, 34}, {0xAFEBFF0BCB24AAFEu, 37},
+    {0x8CBCCC096F5088CBu, 40}, {0xE12E13424BB40E13u, 44}, {0xB424DC35095CD80Fu, 47},
+    {0x901D7CF73AB0ACD9u, 50}, {0xE69594BEC44DE15Bu, 54}, {0xB877AA3236A4B449u, 57},
+    {0x9392EE8E921D5D07u, 60}, {0xEC1E4A7DB69561A5u, 64}};
+
+// The nearest double to significand / 10^exponent (significand not 0, exponent at most 19) by one
+// 64-bit product with the truncated reciprocal: no division, no extended type, the same on every
+// platform. The product's top 64 bits lie less than 3 of their units below the exact quotient
+// (scaled alike); the 11 bits below a double's last decide the rounding unless they lie within
+// those 3 units of the halfway point 10000000000, where the answer is false and the plain steps
+// decide.
+inline bool multiplied_quotient(std::uint64_t significand, int exponent, double& quotient) {
+  const Reciprocal reciprocal = kReciprocalsOfTen[exponent];
+  const int leading_zeros = std::countl_zero(significand);
+  const WideProduct product = wide_product(significand << leading_zeros, reciprocal.significand);
+  // 1. The top 64 bits, their leading bit set (the product lies in [2^126, 2^128)).
+  const int top_clear = static_cast<int>(product.high >> 63) ^ 1;
+  const std::uint64_t top =
+      (product.high << top_clear) | ((product.low >> 63) & static_cast<std::uint64_t>(top_clear));
+  // 2. Round to 53 bits where the 11 bits below can tell.
+  const std::uint64_t below = top & 0x7FF;
+  if (below - 0x3FE <= 2) return false;
+  const std::uint64_t rounded = (top >> 11) + (below > 0x400 ? 1 : 0);
+  // 3. The double of rounded * 2^(12 - r - leading_zeros - top_clear): the exponent field one
+  // below its value, since the added leading bit of `rounded` (2^52) counts one more; a carry out
+  // to 2^53 lands in the exponent field, as it must.
+  const auto field = static_cast<std::uint64_t>(1086 - reciprocal.shift - leading_zeros - top_clear);
+  quotient = std::bit_cast<double>((field << 52) + rounded);
+  return true;
+}
+
+// Eight digit values, one a byte, the first (most significant) in the lowest byte, as one integer:
+// pairs, fours and the eight combined by three multiplications.
+inline std::uint64_t eight_digits_integer(std::uint64_t digits) {
+  digits = digits * 10 + (digits >> 8);  // pairs in bytes 0, 2, 4, 6
+  constexpr std::uint64_t kPairs = 0x000000FF000000FFu;
+  return ((digits & kPairs) * (100 + (std::uint64_t{1000000} << 32)) +
+          ((digits >> 16) & kPairs) * (1 + (std::uint64_t{10000} << 32))) >>
+         32;
+}
+
+// The value of the `count` (0 to 19) digits at `at`, with eight characters readable beyond them.
+inline std::uint64_t digits_value(const char* at, int count) {
+  std::uint64_t value = 0;
+  std::uint64_t word = 0;
+  for (; count > 8; count -= 8, at += 8) {
+    std::memcpy(&word, at, 8);
+    value = value * 100000000 + eight_digits_integer(word ^ (kLowBits * '0'));
+  }
+  // The last 0 to 8 digits moved to the high end, so that the empty places are leading zeros;
+  // none at all shift by nothing and are masked away.
+  std::memcpy(&word, at, 8);
+  const std::uint64_t last = ((word ^ (kLowBits * '0')) << ((8 * (8 - count)) & 63)) &
+                             (std::uint64_t{0} - static_cast<std::uint64_t>(count != 0));
+  return value * kPowersOfTen[count] + eight_digits_integer(last);
+}
+
+// The value of a number text of 9 to 24 characters starting at `at`, as short_number_value for a
+// short one: the text's length, or -1 when it is no valid number, has more than 19 digits (the
+// gathered integer could wrap), or its value or its characters cannot be had this way. Needs 32
+// characters readable from `at`.
+inline int long_number_value(const char* at, const char* line_end, const char* readable_end, double& value) {
+  if (readable_end - at < 32) return -1;
+  std::uint64_t words[3];
+  std::memcpy(words, at, sizeof words);
+  // 1. The length: up to the first other character, or the line's end.
+  std::ptrdiff_t length = 24;
+  if (const std::uint64_t stops = non_number_bytes(words[1]); stops != 0) {
+    length = 8 + std::countr_zero(stops) / 8;
+  } else if (const std::uint64_t later_stops = non_number_bytes(words[2]); later_stops != 0) {
+    length = 16 + std::countr_zero(later_stops) / 8;
+  } else if (line_end - at > 24) {
+    return -1;
+  }
+  length = std::min(length, line_end - at);
+  // 2. The form: a '-' only first, at most one '.', digits otherwise; at least 9 characters, so
+  // never empty nor a lone '-'.
+  // (No popcount: without a baseline instruction for it, it is a library call.)
+  std::uint64_t stray_minus = 0;
+  std::uint64_t second_point = 0;
+  int words_with_point = 0;
+  std::ptrdiff_t point_at = length;
+  for (int k = 0; k < 3; ++k) {
+    const std::ptrdiff_t in_word = std::clamp<std::ptrdiff_t>(length - 8 * k, 0, 8);
+    const std::uint64_t text_bytes =
+        in_word == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * in_word)) - 1;
+    const std::uint64_t minus =
+        bytes_equal(words[k], '-') & text_bytes & (k == 0 ? ~std::uint64_t{0x80} : ~std::uint64_t{0});
+    const std::uint64_t point = bytes_equal(words[k], '.') & text_bytes;
+    stray_minus |= minus;
+    second_point |= point & (point - 1);
+    if (point != 0) {
+      ++words_with_point;
+      point_at = 8 * k + std::countr_zero(point) / 8;
+    }
+  }
+  if (stray_minus != 0 || second_point != 0 || words_with_point > 1) return -1;
+  const int point_size = words_with_point;
+  const int sign_size = at[0] == '-' ? 1 : 0;
+  const int integer_size = static_cast<int>(point_at) - sign_size;
+  const int fraction_size = point_size != 0 ? static_cast<int>(length - point_at) - 1 : 0;
+  if (integer_size + fraction_size > kMaxGatheredDigits) return -1;
+  // 3. The digits as one integer, the integer part's and the fraction's gathered apart.
+  const std::uint64_t significand = digits_value(at + sign_size, integer_size) * kPowersOfTen[fraction_size] +
+                                    digits_value(at + point_at + point_size, fraction_size);
+  // 4. Up to 2^53 an exact integer over an exact power of ten, as coordinate_value; beyond, the
+  // product with the reciprocal where it decides.
+  double magnitude = 0;
+  if (significand <= kExactIntegerLimit) {
+    magnitude =
+        static_cast<double>(static_cast<std::int64_t>(significand)) / kExactPowersOfTen[fraction_size];
+  } else if (!multiplied_quotient(significand, fraction_size, magnitude)) {
+    return -1;
+  }
+  value = sign_size != 0 ? -magnitude : magnitude;
+  return static_cast<int>(length);
+}
+
 // The usual line has a shortcut: one pass over it, eight characters at a time.
 //
 // The value of the number text that starts at `at` and ends at the first character that is no
@@ -292,24 +464,46 @@ inline int short_number_value(const char* at, const char* line_end, const char* 
   }
 }
 
+// The value of the number text at `at` as short_number_value gives it, or, for a text of more
+// than eight characters, as long_number_value does.
+inline int number_value(const char* at, const char* line_end, const char* readable_end, double& value) {
+  if (line_end - at > 8 && readable_end - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    if (non_number_bytes(word) == 0) return long_number_value(at, line_end, readable_end, value);
+  }
+  return short_number_value(at, line_end, readable_end, value);
+}
+
 // The point of a line of the usual form: no blank at its start, x, one space or TAB, spaces, y,
-// spaces to the end, each number of at most eight characters. False for every other line, which
-// the plain steps take; true only where they would give the same point.
-inline bool usual_line_point(std::string_view line, const char* readable_end, TRealPoint& point) {
+// spaces to the end, each number one that `number_text_value` takes. False for every other line,
+// which the plain steps take; true only where they would give the same point.
+template <int (*number_text_value)(const char*, const char*, const char*, double&)>
+inline bool line_point(std::string_view line, const char* readable_end, TRealPoint& point) {
   if (line.empty() || is_blank(line.front())) return false;
   const char* const line_end = line.data() + line.size();
   const char* at = line.data();
-  const int x_size = short_number_value(at, line_end, readable_end, point.x);
+  const int x_size = number_text_value(at, line_end, readable_end, point.x);
   if (x_size < 0) return false;
   at += x_size;
   if (at == line_end || (*at != ' ' && *at != '\t')) return false;
   ++at;
   while (at < line_end && *at == ' ') ++at;
-  const int y_size = short_number_value(at, line_end, readable_end, point.y);
+  const int y_size = number_text_value(at, line_end, readable_end, point.y);
   if (y_size < 0) return false;
   at += y_size;
   while (at < line_end && *at == ' ') ++at;
   return at == line_end;
+}
+
+// Numbers of at most eight characters, the most usual line, tried first so that nothing slows it.
+inline bool usual_line_point(std::string_view line, const char* readable_end, TRealPoint& point) {
+  return line_point<short_number_value>(line, readable_end, point);
+}
+
+// Numbers of up to 24 characters, 19 digits: every digit of a double, as other programs write it.
+[[gnu::noinline]] bool long_line_point(std::string_view line, const char* readable_end, TRealPoint& point) {
+  return line_point<number_value>(line, readable_end, point);
 }
 
 std::string invalid_character_message(char invalid, std::int64_t line_number, std::string_view line,
@@ -345,7 +539,8 @@ bool parse_lines(LineList& lines, std::vector<TRealPoint>& points, std::int64_t&
   std::size_t kept = 0;
   for (std::size_t next = 0; next < lines.size(); ++next) {
     // The usual line in one pass.
-    if (TRealPoint point; shortcut && usual_line_point(lines[next], readable_end, point)) {
+    if (TRealPoint point; shortcut && (usual_line_point(lines[next], readable_end, point) ||
+                                       long_line_point(lines[next], readable_end, point))) {
       if (next != kept) lines.copy_line(kept, next);
       store_point(points, nbrpoints, point, lines.size());
       ++kept;
