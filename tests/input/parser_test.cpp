@@ -325,9 +325,13 @@ TEST(ParserNumber, ShortAndLongTextsGiveTheLibrarysNearestDouble) {
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), expected);
     ASSERT_EQ(result.ec, std::errc());
     if (negative) expected = -expected;
-    const Parsed parsed = parse({text + " 1"});
-    ASSERT_TRUE(parsed.ok) << parsed.errmsg;
-    expect_same_bits(parsed.points[0].x, expected);
+    // Alone, and with characters after it to read ahead, which the shortcut of the long
+    // numbers needs.
+    for (const Lines& texts_around : {Lines{text + " 1"}, Lines{text + " " + text, std::string(32, ' ')}}) {
+      const Parsed parsed = parse(texts_around);
+      ASSERT_TRUE(parsed.ok) << parsed.errmsg;
+      expect_same_bits(parsed.points[0].x, expected);
+    }
   }
 }
 
@@ -383,6 +387,26 @@ TEST(ParserShortcut, AgreesWithThePlainStepsOnRandomLines) {
     for (std::size_t k = next(11); k > 0; --k) text += kCharacters[next(kCharacters.size())];
     return text;
   };
+  // Up to 25 digits, with a sign, leading zeros, the point anywhere or nowhere, now and then a
+  // character out of place; or a case at the edge of the long numbers' shortcut.
+  const auto long_number = [&] {
+    const std::string kEdges[] = {"18014398509481986", "18014398509481990", "4503599627370496.5",
+                                  "2251799813685248.25", "-1125899906842624.125", "9007199254740993",
+                                  "1234567890123456789", "12345678901234567890", "-0.000000000000000000",
+                                  "0000000000000000001.5", "-987.86028195509289", ".", "-", "-.", "",
+                                  "18446744073709551615", "9999999999999999999", "0.9999999999999999999",
+                                  "1.00000000000000000000", "123456789012345678.9-", "1..2345678901234"};
+    if (next(5) == 0) return kEdges[next(std::size(kEdges))];
+    std::string digits(next(4) == 0 ? next(8) : 0, '0');
+    for (std::size_t k = 1 + next(25); k > 0; --k) digits += static_cast<char>('0' + next(10));
+    if (next(5) != 0) {
+      const std::size_t point = next(digits.size() + 1);
+      digits = digits.substr(0, point) + "." + digits.substr(point);
+    }
+    if (next(3) == 0) digits = "-" + digits;
+    if (next(12) == 0) digits[next(digits.size())] = "-.,"[next(3)];
+    return digits;
+  };
   const auto blanks = [&] {
     const std::string kBlanks[] = {"", "", "", "", " ", "  ", "\t", " \t", "\x01", "\x0B"};
     return kBlanks[next(std::size(kBlanks))];
@@ -392,9 +416,11 @@ TEST(ParserShortcut, AgreesWithThePlainStepsOnRandomLines) {
     Lines texts;
     for (std::size_t k = 1 + next(12); k > 0; --k) {
       std::string line;
-      switch (next(8)) {
+      switch (next(10)) {
         case 0: line = blanks(); break;
         case 1: line = blanks() + number() + blanks() + number() + blanks() + (next(2) ? "x" : ""); break;
+        case 2: line = long_number() + (next(4) ? " " : "\t") + (next(6) ? "" : " ") + long_number() + (next(6) ? "" : " "); break;
+        case 3: line = (next(2) ? number() + " " + long_number() : long_number() + " " + number()) + (next(6) ? "" : " x"); break;
         default: line = number() + (next(4) ? " " : "\t") + (next(6) ? "" : " ") + number() + (next(6) ? "" : " "); break;
       }
       texts.push_back(line);
