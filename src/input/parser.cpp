@@ -331,71 +331,81 @@ inline std::uint64_t eight_digits_integer(std::uint64_t digits) {
          32;
 }
 
-// The value of the `count` (0 to 19) digits at `at`, with eight characters readable beyond them.
-inline std::uint64_t digits_value(const char* at, int count) {
-  std::uint64_t value = 0;
-  std::uint64_t word = 0;
-  for (; count > 8; count -= 8, at += 8) {
-    std::memcpy(&word, at, 8);
-    value = value * 100000000 + eight_digits_integer(word ^ (kLowBits * '0'));
-  }
-  // The last 0 to 8 digits moved to the high end, so that the empty places are leading zeros;
-  // none at all shift by nothing and are masked away.
-  std::memcpy(&word, at, 8);
-  const std::uint64_t last = ((word ^ (kLowBits * '0')) << ((8 * (8 - count)) & 63)) &
-                             (std::uint64_t{0} - static_cast<std::uint64_t>(count != 0));
-  return value * kPowersOfTen[count] + eight_digits_integer(last);
+// A text's bytes in `word` when `count` (0 to 8) of them belong to it.
+constexpr std::uint64_t first_bytes(std::ptrdiff_t count) {
+  return count == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * count);
+}
+
+// `digits` (one value a byte, the first in the lowest byte) of which the first `count` (0 to 8)
+// belong to a number, moved to the high end so that the empty places are leading zeros.
+constexpr std::uint64_t last_digits(std::uint64_t digits, std::ptrdiff_t count) {
+  return count == 0 ? 0 : digits << (64 - 8 * count);
 }
 
 // The value of a number text of 9 to 24 characters starting at `at`, as short_number_value for a
 // short one: the text's length, or -1 when it is no valid number, has more than 19 digits (the
-// gathered integer could wrap), or its value or its characters cannot be had this way. Needs 32
-// characters readable from `at`.
+// gathered integer could wrap), or its value or its characters cannot be had this way. The first
+// eight characters are number characters; 24 must be readable from `at`. Three words at once,
+// with no branch that depends on where the sign and the point stand.
 inline int long_number_value(const char* at, const char* line_end, const char* readable_end, double& value) {
-  if (readable_end - at < 32) return -1;
+  if (readable_end - at < 24) return -1;
   std::uint64_t words[3];
   std::memcpy(words, at, sizeof words);
   // 1. The length: up to the first other character, or the line's end.
-  std::ptrdiff_t length = 24;
-  if (const std::uint64_t stops = non_number_bytes(words[1]); stops != 0) {
-    length = 8 + std::countr_zero(stops) / 8;
-  } else if (const std::uint64_t later_stops = non_number_bytes(words[2]); later_stops != 0) {
-    length = 16 + std::countr_zero(later_stops) / 8;
-  } else if (line_end - at > 24) {
-    return -1;
+  const std::uint64_t stops = non_number_bytes(words[1]);
+  const std::uint64_t later_stops = non_number_bytes(words[2]);
+  std::ptrdiff_t length =
+      stops != 0 ? 8 + std::countr_zero(stops) / 8 : 16 + std::countr_zero(later_stops) / 8;
+  if (line_end - at < length) {
+    length = line_end - at;
+  } else if (length == 24) {
+    return -1;  // perhaps longer
   }
-  length = std::min(length, line_end - at);
-  // 2. The form: a '-' only first, at most one '.', digits otherwise; at least 9 characters, so
-  // never empty nor a lone '-'.
-  // (No popcount: without a baseline instruction for it, it is a library call.)
-  std::uint64_t stray_minus = 0;
-  std::uint64_t second_point = 0;
-  int words_with_point = 0;
-  std::ptrdiff_t point_at = length;
+  // 2. The form. Among number characters bit 4 is clear in '-' and '.' only, and bit 0 tells
+  // them apart; the flags of the three words go to bits 0, 1 and 2 of each byte, so that one word
+  // holds all of them: a '-' only first, at most one '.'.
+  constexpr std::uint64_t kBit4 = 0x1010101010101010u;
+  const std::uint64_t text_bytes[3] = {~std::uint64_t{0},
+                                       first_bytes(std::min<std::ptrdiff_t>(length - 8, 8)),
+                                       first_bytes(std::max<std::ptrdiff_t>(length - 16, 0))};
+  std::uint64_t minus = 0;
+  std::uint64_t point = 0;
   for (int k = 0; k < 3; ++k) {
-    const std::ptrdiff_t in_word = std::clamp<std::ptrdiff_t>(length - 8 * k, 0, 8);
-    const std::uint64_t text_bytes =
-        in_word == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * in_word)) - 1;
-    const std::uint64_t minus =
-        bytes_equal(words[k], '-') & text_bytes & (k == 0 ? ~std::uint64_t{0x80} : ~std::uint64_t{0});
-    const std::uint64_t point = bytes_equal(words[k], '.') & text_bytes;
-    stray_minus |= minus;
-    second_point |= point & (point - 1);
-    if (point != 0) {
-      ++words_with_point;
-      point_at = 8 * k + std::countr_zero(point) / 8;
-    }
+    const std::uint64_t other = ~words[k] & kBit4 & text_bytes[k];
+    const std::uint64_t odd = (words[k] << 4) & kBit4;
+    minus |= (other & odd) >> (4 - k);
+    point |= (other & ~odd) >> (4 - k);
   }
-  if (stray_minus != 0 || second_point != 0 || words_with_point > 1) return -1;
-  const int point_size = words_with_point;
-  const int sign_size = at[0] == '-' ? 1 : 0;
-  const int integer_size = static_cast<int>(point_at) - sign_size;
-  const int fraction_size = point_size != 0 ? static_cast<int>(length - point_at) - 1 : 0;
-  if (integer_size + fraction_size > kMaxGatheredDigits) return -1;
-  // 3. The digits as one integer, the integer part's and the fraction's gathered apart.
-  const std::uint64_t significand = digits_value(at + sign_size, integer_size) * kPowersOfTen[fraction_size] +
-                                    digits_value(at + point_at + point_size, fraction_size);
-  // 4. Up to 2^53 an exact integer over an exact power of ten, as coordinate_value; beyond, the
+  if (minus > 1 || (point & (point - 1)) != 0) return -1;
+  const int sign_size = static_cast<int>(minus);
+  const int point_size = point != 0 ? 1 : 0;
+  const int point_bit = std::countr_zero(point);
+  const std::ptrdiff_t point_at = point != 0 ? 8 * (point_bit & 7) + point_bit / 8 : length;
+  const std::ptrdiff_t digit_places = length - point_size;  // the sign, as a leading zero, included
+  if (digit_places - sign_size > kMaxGatheredDigits) return -1;
+  const int fraction_size = static_cast<int>(length - point_at) - point_size;
+  // 3. The digits' values, the sign a leading zero, the point taken out: the bytes after it move
+  // down by one, across the words.
+  std::uint64_t digits[3];
+  for (int k = 0; k < 3; ++k) digits[k] = words[k] & 0x0F0F0F0F0F0F0F0Fu;
+  digits[0] &= ~(std::uint64_t{0xFF} * minus);
+  const std::uint64_t point_byte[3] = {(point & 0x0101010101010101u), (point >> 1) & 0x0101010101010101u,
+                                       (point >> 2) & 0x0101010101010101u};
+  const std::uint64_t before_point[3] = {
+      point_byte[0] - 1, (point_byte[1] - 1) & (point_byte[0] != 0 ? 0 : ~std::uint64_t{0}),
+      (point_byte[2] - 1) & ((point_byte[0] | point_byte[1]) != 0 ? 0 : ~std::uint64_t{0})};
+  for (int k = 0; k < 3; ++k) {
+    const std::uint64_t moved = (digits[k] >> 8) | (k < 2 ? digits[k + 1] << 56 : 0);
+    digits[k] = (digits[k] & before_point[k]) | (moved & ~before_point[k]);
+  }
+  // 4. The significand from the three words' values.
+  const std::ptrdiff_t second_places = std::min<std::ptrdiff_t>(digit_places - 8, 8);
+  const std::ptrdiff_t third_places = std::max<std::ptrdiff_t>(digit_places - 16, 0);
+  const std::uint64_t significand =
+      eight_digits_integer(digits[0]) * kPowersOfTen[second_places + third_places] +
+      eight_digits_integer(last_digits(digits[1], second_places)) * kPowersOfTen[third_places] +
+      eight_digits_integer(last_digits(digits[2], third_places));
+  // 5. Up to 2^53 an exact integer over an exact power of ten, as coordinate_value; beyond, the
   // product with the reciprocal where it decides.
   double magnitude = 0;
   if (significand <= kExactIntegerLimit) {
@@ -470,7 +480,8 @@ inline int number_value(const char* at, const char* line_end, const char* readab
   if (line_end - at > 8 && readable_end - at >= 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, at, 8);
-    if (non_number_bytes(word) == 0) return long_number_value(at, line_end, readable_end, value);
+    if (non_number_bytes(word) == 0 && is_number_char(at[8]))
+      return long_number_value(at, line_end, readable_end, value);
   }
   return short_number_value(at, line_end, readable_end, value);
 }
