@@ -349,8 +349,9 @@ constexpr std::uint64_t last_digits(std::uint64_t digits, std::ptrdiff_t count) 
 // with no branch that depends on where the sign and the point stand.
 inline int long_number_value(const char* at, const char* line_end, const char* readable_end, double& value) {
   if (readable_end - at < 24) return -1;
+  // (Three loads of eight: one of 24 goes through the stack.)
   std::uint64_t words[3];
-  std::memcpy(words, at, sizeof words);
+  for (int k = 0; k < 3; ++k) std::memcpy(&words[k], at + 8 * k, 8);
   // 1. The length: up to the first other character, or the line's end.
   const std::uint64_t stops = non_number_bytes(words[1]);
   const std::uint64_t later_stops = non_number_bytes(words[2]);
