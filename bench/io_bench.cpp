@@ -65,10 +65,10 @@ void BM_CopyLines3500(benchmark::State& state) {
 BENCHMARK(BM_CopyLines3500);
 
 // The input step and the parser together, as a run uses them: from the bytes of the file to the
-// points. To be held against the plain from_chars reader over the same bytes below.
-void BM_ReadPoints3500(benchmark::State& state) {
+// points. To be held against the plain from_chars reader over the same bytes.
+void read_points(benchmark::State& state, const std::string& file) {
   for (auto _ : state) {
-    testing::MemorySource source(full_file(), std::size_t{0});
+    testing::MemorySource source(file, std::size_t{0});
     LoadedLines loaded = load_lines(source);
     replace_commas(loaded.lines);
     std::vector<TRealPoint> points(25);
@@ -78,39 +78,23 @@ void BM_ReadPoints3500(benchmark::State& state) {
     benchmark::DoNotOptimize(points.data());
   }
 }
+
+void read_plain(benchmark::State& state, const std::string& file) {
+  for (auto _ : state) {
+    std::vector<PlainPoint> points;
+    benchmark::DoNotOptimize(read_plain_points(file, points));
+    benchmark::DoNotOptimize(points.data());
+  }
+}
+
+void BM_ReadPoints3500(benchmark::State& state) { read_points(state, full_file()); }
 BENCHMARK(BM_ReadPoints3500);
-
-void BM_PlainReader3500(benchmark::State& state) {
-  for (auto _ : state) {
-    std::vector<PlainPoint> points;
-    benchmark::DoNotOptimize(read_plain_points(full_file(), points));
-    benchmark::DoNotOptimize(points.data());
-  }
-}
+void BM_PlainReader3500(benchmark::State& state) { read_plain(state, full_file()); }
 BENCHMARK(BM_PlainReader3500);
-
-// The same two on coordinates of 17 digits, which the usual line's shortcut does not take.
-void BM_ReadPoints3500Digits(benchmark::State& state) {
-  for (auto _ : state) {
-    testing::MemorySource source(digits_file(), std::size_t{0});
-    LoadedLines loaded = load_lines(source);
-    replace_commas(loaded.lines);
-    std::vector<TRealPoint> points(25);
-    std::int64_t nbrpoints = 0;
-    std::string errmsg;
-    benchmark::DoNotOptimize(parse_points(loaded.lines, points, nbrpoints, errmsg));
-    benchmark::DoNotOptimize(points.data());
-  }
-}
+// The same two on coordinates of 17 digits.
+void BM_ReadPoints3500Digits(benchmark::State& state) { read_points(state, digits_file()); }
 BENCHMARK(BM_ReadPoints3500Digits);
-
-void BM_PlainReader3500Digits(benchmark::State& state) {
-  for (auto _ : state) {
-    std::vector<PlainPoint> points;
-    benchmark::DoNotOptimize(read_plain_points(digits_file(), points));
-    benchmark::DoNotOptimize(points.data());
-  }
-}
+void BM_PlainReader3500Digits(benchmark::State& state) { read_plain(state, digits_file()); }
 BENCHMARK(BM_PlainReader3500Digits);
 
 void BM_ResultText(benchmark::State& state) {
