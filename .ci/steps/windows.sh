@@ -35,9 +35,11 @@ cmake --build build-wine-host -j "$jobs" --target wine_e2e_test zirkona
 
 # 3. Under Wine: the unit tests, the whole runs, and the comparison with the Linux program.
 say "tests under Wine, then $count generated inputs against $linux"
+# A test that Wine itself crashes at start (seen once in many runs, on a test that computes six
+# constants) runs a second time; the log still shows the first failure.
 tests/windows/wine_session.sh bash -c '
   set -euo pipefail
-  ctest --test-dir build-win --output-on-failure -j "$1"
+  ctest --test-dir build-win --output-on-failure -j "$1" --repeat until-pass:2
   ctest --test-dir build-wine-host --output-on-failure -j "$1" -R "^Wine"
   tests/windows/compare_with_linux.sh "$2" build-win "$3"
 ' windows-tests "$jobs" "$linux" "$count"
