@@ -34,6 +34,12 @@ inline bool read_file(const char* name, std::string& bytes) {
   return true;
 }
 
+// The points of the file `name` by the plain reader, or false.
+inline bool read_points(const char* name, std::vector<PlainPoint>& points) {
+  std::string bytes;
+  return read_file(name, bytes) && read_plain_points(bytes, points);
+}
+
 // Ten lines with three decimals, CR LF, written with stdio and not synced.
 inline bool write_ten_lines(const char* name, const double (&values)[10]) {
   std::FILE* file = std::fopen(name, "wb");

@@ -1,6 +1,5 @@
 // The floor of a whole run: start, read and parse the point file the plain way, write ten lines,
 // end; no search. Usage: zirkona_floor IN OUT
-#include <string>
 #include <vector>
 
 #include "bench/drivers/driver_io.h"
@@ -8,9 +7,8 @@
 int main(int argc, char** argv) {
   using namespace zirkona::bench;
   if (argc != 3) return 2;
-  std::string bytes;
   std::vector<PlainPoint> points;
-  if (!read_file(argv[1], bytes) || !read_plain_points(bytes, points)) return 1;
+  if (!read_points(argv[1], points)) return 1;
   double values[10] = {};
   values[3] = static_cast<double>(points.size());
   if (!points.empty()) {

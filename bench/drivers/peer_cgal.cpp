@@ -6,7 +6,6 @@
 #include <CGAL/Simple_cartesian.h>
 
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "bench/drivers/driver_io.h"
@@ -23,9 +22,8 @@ using MinCircle = CGAL::Min_sphere_of_spheres_d<Traits>;
 int main(int argc, char** argv) {
   using namespace zirkona::bench;
   if (argc != 3) return 2;
-  std::string bytes;
   std::vector<PlainPoint> points;
-  if (!read_file(argv[1], bytes) || !read_plain_points(bytes, points)) return 1;
+  if (!read_points(argv[1], points)) return 1;
 
   std::vector<Traits::Sphere> circles;
   circles.reserve(points.size());

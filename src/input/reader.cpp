@@ -563,12 +563,11 @@ LoadedLines load_lines(ByteSource& source, const CodePage& code_page, std::size_
   LineList& list = lines.list();
   // 1. Gather the first three bytes (or the whole file, if shorter) for the byte-order mark, in
   // the room of the line list's text: text without a mark is its lines' characters as they stand,
-  // and is read where it stays. Room for every line that can be kept and for a first read's
-  // characters at once: the list is not moved while it grows, and the pages of the room that a
-  // short file leaves unused are never touched.
-  // A file that tells its size gets room for all of it (up to the bounds) and for the read that
-  // finds its end, so that the text is never copied to grow: each page of it first touched is a
-  // fault that costs more than the copy.
+  // and is read where it stays. Room for every line that can be kept is taken at once, and for the
+  // text as much as the file tells it holds (up to the bounds) and one read more, else a first
+  // read's worth: the text is then never copied to grow (each page of it first touched is a fault
+  // that costs more than the copy), and the pages of the room a file leaves unused are never
+  // touched.
   const std::size_t first_room = std::max<std::size_t>(chunk_size, 3);
   const std::optional<std::uint64_t> size = source.size_hint();
   const std::size_t text_room =

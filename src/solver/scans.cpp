@@ -195,18 +195,24 @@ double pseudo_angle(double dx, double dy) {
   return left == below ? base + t : base - t;
 }
 
+// Whether the windows below can pay at all: enough ends, not too many for their fields, and pairs
+// that matter clearly longer than the reach, so that the windows are narrow.
+bool windows_may_pay(std::size_t count, double reach, double lower) {
+  const double r = reach * (1 + kMargin);
+  return count >= kWindowMinEnds && count <= kWindowMaxEnds && lower >= r * kWindowMinLengthOverReach;
+}
+
 // The window scan (see the top of the file) over the points `ends` (indexes, ascending) about
 // c = (cx, cy), where no point lies farther from c than `reach` (up to the
 // estimates' error) and every pair that matters is at least `lower` long. Applies the plain rule
 // to every pair of ends whose estimate reaches the running threshold, in scan order, into `exact`.
-// False, with `exact` untouched, when the windows would not pay.
+// False, with `exact` untouched, when the windows would not pay. Only for sets that
+// windows_may_pay() lets through.
 bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32_t>& ends, double cx,
                       double cy, double reach, double lower, double long_square, LongestSquare& exact) {
   const std::size_t count = ends.size();
   const auto at = [end_points](std::size_t k) -> const TRealPoint& { return end_points[k]; };
   const double r = reach * (1 + kMargin);  // at least the largest true distance from c
-  if (count < kWindowMinEnds || count > kWindowMaxEnds || !(lower >= r * kWindowMinLengthOverReach))
-    return false;
   std::size_t bucket_count = 4;
   while (bucket_count < count) bucket_count *= 2;
   const auto units = static_cast<std::int64_t>(bucket_count / 4);  // buckets per unit of the pseudo-angle
@@ -391,7 +397,7 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
 
   // 4. Sets on or near a circle about c: only the pairs of each end's window, over the ends'
   // points side by side (the points themselves when every point is an end).
-  if (count >= kWindowMinEnds) {
+  if (windows_may_pay(count, reach, lower)) {
     std::vector<TRealPoint> gathered;
     if (count < points.size()) {
       gathered.reserve(count);
