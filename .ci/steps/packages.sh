@@ -51,7 +51,7 @@ if [[ -n $windows ]]; then
   unzip -q "$zip" -d "$work/unzipped"
   exe=$(find "$work/unzipped" -name zirkona.exe)
   [[ -x $windows/winrun.exe || -f $windows/winrun.exe ]] || { echo "no winrun.exe in $windows" >&2; exit 1; }
-  (cd "$work" && "$root/tests/windows/wine_session.sh" wine "$windows/winrun.exe" "$exe" "$root/examples/triangle.txt" zip.txt)
+  (cd "$work" && "$root/tests/under_wine/wine_session.sh" wine "$windows/winrun.exe" "$exe" "$root/examples/triangle.txt" zip.txt)
   "$build/zirkona" "$root/examples/triangle.txt" "$work/built.txt"
   cmp "$work/zip.txt" "$work/built.txt"
   echo "the program from the zip writes the build's result"

@@ -37,10 +37,10 @@ cmake --build build-wine-host -j "$jobs" --target wine_e2e_test zirkona
 say "tests under Wine, then $count generated inputs against $linux"
 # A test that Wine itself crashes at start (seen once in many runs, on a test that computes six
 # constants) runs a second time; the log still shows the first failure.
-tests/windows/wine_session.sh bash -c '
+tests/under_wine/wine_session.sh bash -c '
   set -euo pipefail
   ctest --test-dir build-win --output-on-failure -j "$1" --repeat until-pass:2
   ctest --test-dir build-wine-host --output-on-failure -j "$1" -R "^Wine"
-  tests/windows/compare_with_linux.sh "$2" build-win "$3"
+  tests/under_wine/compare_with_linux.sh "$2" build-win "$3"
 ' windows-tests "$jobs" "$linux" "$count"
 say "Windows checks passed"

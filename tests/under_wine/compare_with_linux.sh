@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Linux program and the Windows program (under Wine, through winrun) on COUNT generated
 # inputs and checks that both give the same result file (or none), the same messages and the same
-# exit code. Run it inside tests/windows/wine_session.sh.
+# exit code. Run it inside tests/under_wine/wine_session.sh.
 #
-#   tests/windows/compare_with_linux.sh LINUX_PROGRAM WINDOWS_BUILD [COUNT] [SEED]
+#   tests/under_wine/compare_with_linux.sh LINUX_PROGRAM WINDOWS_BUILD [COUNT] [SEED]
 set -euo pipefail
 
 if [[ "${1:-}" == --one ]]; then

@@ -34,7 +34,7 @@ ProcessResult run_windows(const std::vector<std::string>& winrun_args, const std
                           const std::filesystem::path& cwd, const std::vector<std::string>& env = {}) {
   const std::string wine = find_program("wine");
   EXPECT_FALSE(wine.empty()) << "no wine on PATH";
-  EXPECT_NE(std::getenv("WINEPREFIX"), nullptr) << "run inside tests/windows/wine_session.sh";
+  EXPECT_NE(std::getenv("WINEPREFIX"), nullptr) << "run inside tests/under_wine/wine_session.sh";
   std::vector<std::string> all = {windows_build() + "/winrun.exe"};
   all.insert(all.end(), winrun_args.begin(), winrun_args.end());
   all.push_back(windows_build() + "/zirkona.exe");

@@ -2,7 +2,7 @@
 # Runs a command inside a Wine session of its own: a private Wine prefix, a virtual X display and
 # a persistent wineserver, all stopped and removed at the end.
 #
-#   tests/windows/wine_session.sh ctest --test-dir build-win
+#   tests/under_wine/wine_session.sh ctest --test-dir build-win
 #
 # ZIRKONA_WINEPREFIX, when set, is used (and kept) instead of a fresh prefix: a new one takes a
 # few seconds to make.
