@@ -1,5 +1,6 @@
 #include "plot/plot_form.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,14 @@ void PlotForm::Activate() {
   }
   const std::string infilename = command_line_.ParamStr(1);
   const std::string picturename = command_line_.ParamStr(2);
+  // The picture is SVG whatever its name says: a name that promises another format is refused
+  // before anything is read or written.
+  if (!names_svg_file(picturename)) {
+    platform_.message_box(not_svg_message(picturename));
+    outcome_ = RunOutcome::Failed;
+    Close();
+    return;
+  }
 
   // 1. Load, cap and normalise the lines, with the result program's messages in its order.
   std::optional<FileIdentity> input;
@@ -52,6 +61,19 @@ void PlotForm::Activate() {
     outcome_ = RunOutcome::Failed;
   }
   Close();
+}
+
+bool names_svg_file(std::string_view name) {
+  constexpr std::string_view kSuffix = ".svg";
+  if (name.size() < kSuffix.size()) return false;
+  const std::string_view end = name.substr(name.size() - kSuffix.size());
+  return std::equal(end.begin(), end.end(), kSuffix.begin(),
+                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+}
+
+std::string not_svg_message(std::string_view name) {
+  return "The picture's name " + std::string(name) +
+         " does not end in .svg; the picture is SVG, so nothing was read or written.";
 }
 
 int run_plot(Platform& platform) {

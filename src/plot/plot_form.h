@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "main/main_unit.h"
 #include "platform/application.h"
@@ -26,6 +27,11 @@ class PlotForm final : public TForm {
   const CommandLine& command_line_;
   RunOutcome outcome_ = RunOutcome::Succeeded;
 };
+
+// Whether a picture may be written under `name`: it ends in .svg, in any case (.SVG too).
+bool names_svg_file(std::string_view name);
+// The message that refuses any other name.
+std::string not_svg_message(std::string_view name);
 
 // The whole picture program over `platform`, with the exit status of the result program (0, 1
 // or 2) once the main window has closed.

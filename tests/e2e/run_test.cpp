@@ -8,8 +8,10 @@
 namespace zirkona::testing {
 namespace {
 
+// The message, and on the console how to call the program, with the build's version.
 constexpr const char* kWrongParameters =
-    "zirkona: Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.\n";
+    "zirkona: Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.\n"
+    "usage: zirkona POINTS RESULT (zirkona " ZIRKONA_VERSION "; see man zirkona)\n";
 
 TEST(Run, TheExampleTriangleSucceeds) {
   TempDir dir;
@@ -22,7 +24,7 @@ TEST(Run, TheExampleTriangleSucceeds) {
 
 TEST(Run, AWrongParameterCountIsReportedWithExitTwoAndTouchesNoFile) {
   const std::vector<std::vector<std::string>> counts = {
-      {}, {"in.txt"}, {"in.txt", "out.txt", "third"}, {"in.txt", "out.txt", "out.txt"}};
+      {}, {"in.txt"}, {"in.txt", "out.txt", "third"}, {"in.txt", "out.txt", "out.txt"}, {"--help"}, {"--version"}};
   for (const auto& args : counts) {
     TempDir dir;
     write_file(dir / "in.txt", "0 0\n2 0\n1 2\n");
@@ -81,6 +83,7 @@ TEST(Run, TheTitleComesFromTheProgramFileName) {
   const auto result = run_built_program((dir / "Points.V2.bin").string(), {}, dir.path());
   EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(result.err.substr(0, 8), "Points: ");
+  EXPECT_NE(result.err.find("\nusage: Points POINTS RESULT (zirkona "), std::string::npos) << result.err;
 }
 
 }  // namespace

@@ -181,6 +181,9 @@ std::string told(std::string err, const std::string& program, const fs::path& di
   for (auto at = err.find(prefix); at != std::string::npos; at = err.find(prefix, at + 1)) {
     if (at == 0 || err[at - 1] == '\n') err.replace(at, prefix.size(), "{program}: ");
   }
+  // The usage line names the program and what it takes.
+  const auto usage = err.find("\nusage: ");
+  if (usage != std::string::npos) err.erase(usage + 1, err.find('\n', usage + 1) - usage);
   return err;
 }
 
@@ -191,36 +194,37 @@ TEST(Plot, BadInputIsToldAsByTheResultProgramAndLeavesNoPicture) {
     std::vector<std::string> args;
     int exit_status;
     bool written;  // the run ends with a picture (and a result file)
+    const char* points_name = "points.txt";
   };
   std::string many;
   for (int i = 0; i < 3501; ++i) many += std::to_string(i % 7) + " " + std::to_string(i % 5) + "\n";
   const Case cases[] = {
       {"no parameter", "0 0\n", {}, 2, false},
-      {"three parameters", "0 0\n", {"points.txt", "out", "more"}, 2, false},
-      {"a missing point file", "", {"missing.txt", "out"}, 1, false},
-      {"a rejected line", "0 0\n2 0\n\n1;2\n", {"points.txt", "out"}, 1, false},
+      {"three parameters", "0 0\n", {"points.txt", "out.svg", "more"}, 2, false},
+      {"a missing point file", "", {"missing.txt", "out.svg"}, 1, false},
+      {"a rejected line", "0 0\n2 0\n\n1;2\n", {"points.txt", "out.svg"}, 1, false},
       {"a coordinate beyond double",
        "1" + std::string(400, '0') + " 0\n0 0\n1 1\n",
-       {"points.txt", "out"},
+       {"points.txt", "out.svg"},
        1,
        false},
-      {"a folder that is not there", "0 0\n2 0\n1 2\n", {"points.txt", "none/out"}, 1, false},
-      {"more than 3500 lines", many, {"points.txt", "out"}, 0, true},
-      {"a NUL in the text", std::string("0 0\n2 0\n1 2\n\0rest\n", 18), {"points.txt", "out"}, 0, true},
+      {"a folder that is not there", "0 0\n2 0\n1 2\n", {"points.txt", "none/out.svg"}, 1, false},
+      {"more than 3500 lines", many, {"points.txt", "out.svg"}, 0, true},
+      {"a NUL in the text", std::string("0 0\n2 0\n1 2\n\0rest\n", 18), {"points.txt", "out.svg"}, 0, true},
       {"a line past the bound",
        std::string("0 0\n").append((1 << 20) + 1, '0').append("\n"),
-       {"points.txt", "out"},
+       {"points.txt", "out.svg"},
        1,
        false},
-      {"the point file as the picture", "0 0\n2 0\n1 2\n", {"points.txt", "./points.txt"}, 1, false},
+      {"the point file as the picture", "0 0\n2 0\n1 2\n", {"points.svg", "./points.svg"}, 1, false, "points.svg"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     TempDir result_dir;
     TempDir plot_dir;
     for (const TempDir* dir : {&result_dir, &plot_dir}) {
-      write_file(*dir / "points.txt", row.input);
-      write_file(*dir / "out", "old");
+      write_file(*dir / row.points_name, row.input);
+      write_file(*dir / "out.svg", "old");
     }
     const auto result = run_zirkona(row.args, result_dir.path());
     const auto plotted = run_plot(row.args, plot_dir.path());
@@ -229,15 +233,50 @@ TEST(Plot, BadInputIsToldAsByTheResultProgramAndLeavesNoPicture) {
     EXPECT_NE(plotted.err, "");
     EXPECT_EQ(told(plotted.err, "zirkona-plot", plot_dir.path()),
               told(result.err, "zirkona", result_dir.path()));
-    const std::string picture = read_file(plot_dir / "out");
+    if (row.exit_status == 2) {
+      EXPECT_NE(plotted.err.find("\nusage: zirkona-plot POINTS PICTURE.svg (zirkona "), std::string::npos);
+    }
+    const std::string picture = read_file(plot_dir / "out.svg");
     if (row.written) {
       EXPECT_EQ(picture.rfind("<?xml", 0), 0u);
     } else {
       EXPECT_EQ(picture, "old");
     }
-    EXPECT_EQ(names_in(plot_dir.path()), (std::set<std::string>{"points.txt", "out"}));
-    EXPECT_EQ(read_file(plot_dir / "points.txt"), row.input);
+    EXPECT_EQ(names_in(plot_dir.path()), (std::set<std::string>{row.points_name, "out.svg"}));
+    EXPECT_EQ(read_file(plot_dir / row.points_name), row.input);
   }
+}
+
+TEST(Plot, APictureNameThatDoesNotEndInSvgIsRefusedBeforeAnythingIsRead) {
+  struct Case {
+    const char* name;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"picture.png", true}, {"picture", true},     {"svg", true},        {"picture.svg.txt", true},
+      {"picture.svgz", true}, {"picture.svg", false}, {"PICTURE.SVG", false}, {"sub/.svg", false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    fs::create_directory(dir / "sub");
+    write_file(dir / "points.txt", "0 0\n2 0\n1 2\n");
+    const auto plotted = run_plot({"points.txt", row.name}, dir.path());
+    if (!row.refused) {
+      EXPECT_EQ(plotted.exit_status, 0) << plotted.err;
+      EXPECT_EQ(read_file(dir / row.name).rfind("<?xml", 0), 0u);
+      continue;
+    }
+    EXPECT_EQ(plotted.exit_status, 1);
+    EXPECT_EQ(plotted.err, std::string("zirkona-plot: The picture's name ") + row.name +
+                               " does not end in .svg; the picture is SVG, so nothing was read or written.\n");
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"points.txt", "sub"}));
+  }
+  // Refused before the point file is opened: a missing one is not told.
+  TempDir dir;
+  const auto plotted = run_plot({"missing.txt", "picture.png"}, dir.path());
+  EXPECT_EQ(plotted.exit_status, 1);
+  EXPECT_EQ(plotted.err.find("missing.txt"), std::string::npos) << plotted.err;
 }
 
 }  // namespace

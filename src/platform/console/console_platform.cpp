@@ -1,13 +1,38 @@
 #include "platform/console/console_platform.h"
 
+#include <unistd.h>
+
+#include <string>
+
 #include "base/text_rules.h"
+#include "main/main_unit.h"
 #include "platform/posix/posix.h"
 
 namespace zirkona {
 
+namespace {
+
+// What a program of the project takes, by the title its file name gives; a renamed copy of the
+// result program takes what it does.
+std::string_view operands(std::string_view title) {
+  if (title == "zirkona-plot") return "POINTS PICTURE.svg";
+  if (title == "zirkona-hull") return "POINTS HULL";
+  return "POINTS RESULT";
+}
+
+}  // namespace
+
 ConsolePlatform::ConsolePlatform(int argc, const char* const* argv) : PosixPlatform(argc, argv) {}
 
-void ConsolePlatform::message_box(std::string_view text) { write_message_line(title(), text); }
+void ConsolePlatform::message_box(std::string_view text) {
+  write_message_line(title(), text);
+  // On the console a wrong call is answered with how to call the program, too.
+  if (text == kWrongParametersMessage) {
+    const std::string usage = "usage: " + title() + " " + std::string(operands(title())) +
+                              " (zirkona " ZIRKONA_VERSION "; see man zirkona)\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, usage.data(), usage.size());
+  }
+}
 
 std::unique_ptr<Platform> make_platform(int argc, char** argv) {
   return std::make_unique<ConsolePlatform>(argc, argv);
