@@ -22,7 +22,10 @@ constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::size_t kFirstTextRoom = 72 * 1024;
 // The most text room taken at once for a file that tells its size: the bound of all lines, with
 // their line breaks.
-constexpr std::size_t kMaxTextRoom = kMaxTextCharacters + 2 * static_cast<std::size_t>(kMaxLines);
+std::size_t max_text_room(const LineBounds& bounds) {
+  const auto lines = static_cast<std::size_t>(std::max<std::int64_t>(bounds.lines, 0));
+  return bounds.text_characters + 2 * std::min(lines, std::size_t{1} << 28);
+}
 
 enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
@@ -150,11 +153,13 @@ class StopFinder {
 enum class BoundBreach { None, Line, Text };
 
 // Which bound the first of `count` more characters of a line breaks, if any, when the line holds
-// `line` characters and the lines before it `kept`: the same answer whether the characters come
-// one by one or as a run. The line's bound wins when both break at the same character.
-BoundBreach first_breach(std::size_t kept, std::size_t line, std::size_t count) {
+// `line` characters and the lines before it `kept`, all lines together being bounded by
+// `text_bound`: the same answer whether the characters come one by one or as a run. The line's
+// bound wins when both break at the same character.
+BoundBreach first_breach(std::size_t kept, std::size_t line, std::size_t count,
+                         std::size_t text_bound = kMaxTextCharacters) {
   const std::size_t line_room = kMaxLineCharacters - line;
-  const std::size_t text_room = kMaxTextCharacters - std::min(kMaxTextCharacters, kept + line);
+  const std::size_t text_room = text_bound - std::min(text_bound, kept + line);
   if (count <= std::min(line_room, text_room)) return BoundBreach::None;
   return line_room <= text_room ? BoundBreach::Line : BoundBreach::Text;
 }
@@ -165,7 +170,8 @@ BoundBreach first_breach(std::size_t kept, std::size_t line, std::size_t count) 
 
 class LineCollector {
  public:
-  explicit LineCollector(const CodePage& code_page) : code_page_(code_page) {}
+  LineCollector(const CodePage& code_page, const LineBounds& bounds)
+      : code_page_(code_page), bounds_(bounds) {}
 
   // Takes the next character of the text. Returns false once the lines are decided: the text
   // ended at a NUL, or a line beyond the kept ones began.
@@ -232,7 +238,7 @@ class LineCollector {
       const bool at_nul = !at_end && piece[end] == '\0';
       if (end > i || !(at_end || at_nul)) {
         if (!in_line_) {
-          if (static_cast<std::int64_t>(list.size()) == kMaxLines) {
+          if (static_cast<std::int64_t>(list.size()) == bounds_.lines) {
             loaded_.capped = true;
             decided_ = true;
             keep(i);
@@ -241,7 +247,8 @@ class LineCollector {
           list.begin_line_at(base + i);
           in_line_ = true;
         }
-        const BoundBreach breach = first_breach(kept_characters_, base + i - list.open_begin(), end - i);
+        const BoundBreach breach =
+            first_breach(kept_characters_, base + i - list.open_begin(), end - i, bounds_.text_characters);
         if (breach != BoundBreach::None) {
           const auto line = static_cast<std::int64_t>(list.size()) + 1;
           (breach == BoundBreach::Line ? loaded_.too_long_line : loaded_.too_large_line) = line;
@@ -290,7 +297,7 @@ class LineCollector {
   // the cap instead; returns false then.
   bool begin_line() {
     if (in_line_) return true;
-    if (static_cast<std::int64_t>(loaded_.lines.size()) == kMaxLines) {
+    if (static_cast<std::int64_t>(loaded_.lines.size()) == bounds_.lines) {
       loaded_.capped = true;
       decided_ = true;
       return false;
@@ -303,7 +310,8 @@ class LineCollector {
   // Whether `count` more characters fit the current line and the bound of all lines; decides the
   // lines when they do not. Checked before the line grows, so it never holds more than the bound.
   bool room_for(std::size_t count) {
-    const BoundBreach breach = first_breach(kept_characters_, loaded_.lines.open_size(), count);
+    const BoundBreach breach =
+        first_breach(kept_characters_, loaded_.lines.open_size(), count, bounds_.text_characters);
     if (breach == BoundBreach::None) return true;
     const auto line = static_cast<std::int64_t>(loaded_.lines.size()) + 1;
     (breach == BoundBreach::Line ? loaded_.too_long_line : loaded_.too_large_line) = line;
@@ -319,6 +327,7 @@ class LineCollector {
   }
 
   const CodePage& code_page_;
+  const LineBounds bounds_;
   LoadedLines loaded_;
   bool in_line_ = false;
   bool after_cr_ = false;
@@ -558,8 +567,13 @@ LoadedLines load_lines(ByteSource& source, std::size_t chunk_size) {
 LoadedLines decode_lines(std::string_view bytes) { return decode_lines(bytes, windows_1252_page()); }
 
 LoadedLines load_lines(ByteSource& source, const CodePage& code_page, std::size_t chunk_size) {
+  return load_lines(source, code_page, LineBounds{}, chunk_size);
+}
+
+LoadedLines load_lines(ByteSource& source, const CodePage& code_page, const LineBounds& bounds,
+                       std::size_t chunk_size) {
   assert(chunk_size > 0 && "reads need room for at least one byte");
-  LineCollector lines(code_page);
+  LineCollector lines(code_page, bounds);
   LineList& list = lines.list();
   // 1. Gather the first three bytes (or the whole file, if shorter) for the byte-order mark, in
   // the room of the line list's text: text without a mark is its lines' characters as they stand,
@@ -570,11 +584,11 @@ LoadedLines load_lines(ByteSource& source, const CodePage& code_page, std::size_
   // touched.
   const std::size_t first_room = std::max<std::size_t>(chunk_size, 3);
   const std::optional<std::uint64_t> size = source.size_hint();
-  const std::size_t text_room =
-      std::max(kFirstTextRoom,
-               size ? static_cast<std::size_t>(std::min<std::uint64_t>(*size, kMaxTextRoom)) + first_room
-                    : first_room);
-  list.reserve(static_cast<std::size_t>(kMaxLines), text_room);
+  const std::size_t text_room = std::max(
+      kFirstTextRoom,
+      size ? static_cast<std::size_t>(std::min<std::uint64_t>(*size, max_text_room(bounds))) + first_room
+           : first_room);
+  list.reserve(static_cast<std::size_t>(std::min(bounds.lines, kMaxLines)), text_room);
   char* const first = list.text_room(first_room);
   std::size_t filled = 0;
   bool at_end = false;
@@ -665,8 +679,10 @@ std::string too_long_message(std::int64_t line) {
          " characters; the file is not read.";
 }
 
-std::string too_large_message(std::int64_t line) {
-  return "Lines 1 to " + std::to_string(line) + " hold more than " + std::to_string(kMaxTextCharacters) +
+std::string too_large_message(std::int64_t line) { return too_large_message(line, kMaxTextCharacters); }
+
+std::string too_large_message(std::int64_t line, std::size_t text_characters) {
+  return "Lines 1 to " + std::to_string(line) + " hold more than " + std::to_string(text_characters) +
          " characters; the file is not read.";
 }
 

@@ -24,11 +24,18 @@ inline constexpr std::int64_t kMaxLines = 3500;
 inline constexpr std::size_t kMaxLineCharacters = std::size_t{1} << 20;
 inline constexpr std::size_t kMaxTextCharacters = std::size_t{4} << 20;
 
+// How much of a file is kept: the number of lines (the cap), and the characters of the kept lines
+// together. The default is the result program's: 3500 lines, and 4 MiB for them.
+struct LineBounds {
+  std::int64_t lines = kMaxLines;
+  std::size_t text_characters = kMaxTextCharacters;
+};
+
 struct LoadedLines {
   // The lines in file order, without line breaks, already passed through the ANSI code page
   // (a character it cannot represent is '?'); at most kMaxLines of them.
   LineList lines;
-  // The file has more than kMaxLines lines; the rest was not read.
+  // The file has more than kMaxLines lines (the bound's lines); the rest was not read.
   bool capped = false;
   // The line (counted from 1, blank lines included) of a NUL that ended the text with more of the
   // file after it, when that line is one of the first kMaxLines + 1; otherwise 0. Line
@@ -46,6 +53,10 @@ struct LoadedLines {
 // memory does not grow with the file beyond the lines that are kept. Text without a byte-order
 // mark is in `code_page`, and the lines are made of its bytes.
 LoadedLines load_lines(ByteSource& source, const CodePage& code_page, std::size_t chunk_size = 64 * 1024);
+// The same within other bounds: the lines and characters of `bounds` take the place of kMaxLines
+// and kMaxTextCharacters.
+LoadedLines load_lines(ByteSource& source, const CodePage& code_page, const LineBounds& bounds,
+                       std::size_t chunk_size = 64 * 1024);
 
 // The same from a whole file in memory, decoded whole and then cut: the plain statement of what
 // load_lines must agree with.
@@ -68,5 +79,7 @@ std::string nul_message(std::int64_t line);
 std::string too_long_message(std::int64_t line);
 // "Lines 1 to N hold more than 4194304 characters; the file is not read."
 std::string too_large_message(std::int64_t line);
+// The same for another bound of all lines.
+std::string too_large_message(std::int64_t line, std::size_t text_characters);
 
 }  // namespace zirkona

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "input/line_list.h"
+#include "input/reader.h"
 #include "platform/platform.h"
 
 namespace zirkona {
@@ -14,5 +15,15 @@ namespace zirkona {
 // order; a file past the memory bounds ends the run with PlatformError, as one that cannot be
 // opened does. `identity` receives the file's identity, so that no output replaces it.
 LineList read_point_lines(Platform& platform, const std::string& name, std::optional<FileIdentity>& identity);
+
+// The same without the cap, for a program that must see every point: the lines within `bounds`,
+// which only bound memory. A file past them ends the run with PlatformError, as a file past the
+// bounds of characters does: one more line than the bound's is "The file has more than N lines; it
+// is not read.".
+LineList read_all_point_lines(Platform& platform, const std::string& name,
+                              std::optional<FileIdentity>& identity, const LineBounds& bounds);
+
+// "The file has more than N lines; it is not read."
+std::string too_many_lines_message(std::int64_t lines);
 
 }  // namespace zirkona

@@ -24,7 +24,8 @@ TEST(Run, TheExampleTriangleSucceeds) {
 
 TEST(Run, AWrongParameterCountIsReportedWithExitTwoAndTouchesNoFile) {
   const std::vector<std::vector<std::string>> counts = {
-      {}, {"in.txt"}, {"in.txt", "out.txt", "third"}, {"in.txt", "out.txt", "out.txt"}, {"--help"}, {"--version"}};
+      {},         {"in.txt"},   {"in.txt", "out.txt", "third"}, {"in.txt", "out.txt", "out.txt"},
+      {"--help"}, {"--version"}};
   for (const auto& args : counts) {
     TempDir dir;
     write_file(dir / "in.txt", "0 0\n2 0\n1 2\n");

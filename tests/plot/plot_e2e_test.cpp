@@ -216,7 +216,12 @@ TEST(Plot, BadInputIsToldAsByTheResultProgramAndLeavesNoPicture) {
        {"points.txt", "out.svg"},
        1,
        false},
-      {"the point file as the picture", "0 0\n2 0\n1 2\n", {"points.svg", "./points.svg"}, 1, false, "points.svg"},
+      {"the point file as the picture",
+       "0 0\n2 0\n1 2\n",
+       {"points.svg", "./points.svg"},
+       1,
+       false,
+       "points.svg"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -253,7 +258,7 @@ TEST(Plot, APictureNameThatDoesNotEndInSvgIsRefusedBeforeAnythingIsRead) {
     bool refused;
   };
   const Case cases[] = {
-      {"picture.png", true}, {"picture", true},     {"svg", true},        {"picture.svg.txt", true},
+      {"picture.png", true},  {"picture", true},      {"svg", true},          {"picture.svg.txt", true},
       {"picture.svgz", true}, {"picture.svg", false}, {"PICTURE.SVG", false}, {"sub/.svg", false},
   };
   for (const Case& row : cases) {
@@ -268,8 +273,9 @@ TEST(Plot, APictureNameThatDoesNotEndInSvgIsRefusedBeforeAnythingIsRead) {
       continue;
     }
     EXPECT_EQ(plotted.exit_status, 1);
-    EXPECT_EQ(plotted.err, std::string("zirkona-plot: The picture's name ") + row.name +
-                               " does not end in .svg; the picture is SVG, so nothing was read or written.\n");
+    EXPECT_EQ(plotted.err,
+              std::string("zirkona-plot: The picture's name ") + row.name +
+                  " does not end in .svg; the picture is SVG, so nothing was read or written.\n");
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"points.txt", "sub"}));
   }
   // Refused before the point file is opened: a missing one is not told.
