@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "base/floating.h"
+#include "hull/hull_form.h"
 #include "input/reader.h"
+#include "main/input_step.h"
+#include "plot/plot_form.h"
 #include "solver/search.h"
 #include "support/process.h"
 
@@ -19,7 +22,7 @@ TEST(Install, PutsBothProgramsAndTheManPageInPlace) {
   const auto installed = run_process(
       ZIRKONA_CMAKE, {"--install", ZIRKONA_BUILD_DIR, "--prefix", dir.path().string()}, dir.path());
   ASSERT_EQ(installed.exit_status, 0) << installed.out << installed.err;
-  for (const char* program : {"bin/zirkona", "bin/zirkona-plot"}) {
+  for (const char* program : {"bin/zirkona", "bin/zirkona-plot", "bin/zirkona-hull"}) {
     const fs::path path = dir / program;
     ASSERT_TRUE(fs::exists(path)) << program;
     EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::none) << program;
@@ -28,8 +31,10 @@ TEST(Install, PutsBothProgramsAndTheManPageInPlace) {
   const fs::path man = dir / "share/man/man1";
   const auto unpacked = run_process("/bin/sh", {"-c", "gzip -dc zirkona.1.gz"}, man);
   EXPECT_EQ(unpacked.out, read_file(source_dir() / "zirkona.1")) << unpacked.err;
-  ASSERT_TRUE(fs::is_symlink(man / "zirkona-plot.1.gz"));
-  EXPECT_EQ(fs::read_symlink(man / "zirkona-plot.1.gz"), "zirkona.1.gz");
+  for (const char* link : {"zirkona-plot.1.gz", "zirkona-hull.1.gz"}) {
+    ASSERT_TRUE(fs::is_symlink(man / link)) << link;
+    EXPECT_EQ(fs::read_symlink(man / link), "zirkona.1.gz");
+  }
 }
 
 // The man page as text, one paragraph a line (no wrapping, no hyphenation, no overstriking), or
@@ -70,6 +75,8 @@ TEST(ManPage, ExplainsEveryMessageTheProgramsShow) {
   const std::string page = rendered_man_page(warnings, why);
   if (page.empty()) GTEST_SKIP() << why;
   const std::string nul = nul_message(7);
+  const std::string large_hull = large_hull_message(7);
+  const std::string not_svg = not_svg_message("7");
   const std::vector<std::string> texts = {
       "Das Programm erwartet die Parameter Eingabedateiname und Ausgabedateiname.",
       line_cap_message(),
@@ -89,6 +96,13 @@ TEST(ManPage, ExplainsEveryMessageTheProgramsShow) {
       std::string(kInvalidOperationMessage) + ".",
       std::string(kDivisionByZeroMessage) + ".",
       std::string(kOutOfMemoryMessage) + ".",
+      "usage: zirkona POINTS RESULT (zirkona " ZIRKONA_VERSION "; see man zirkona)",
+      too_many_lines_message(kHullBounds.lines),
+      too_large_message(7, kHullBounds.text_characters).substr(too_large_message(7).find('7') + 1),
+      large_hull.substr(0, large_hull.find('7')),
+      large_hull.substr(large_hull.find('7') + 1),
+      not_svg.substr(0, not_svg.find('7')),
+      not_svg.substr(not_svg.find('7') + 1),
   };
   for (const std::string& text : texts) EXPECT_NE(page.find(text), std::string::npos) << text;
 }
