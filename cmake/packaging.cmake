@@ -1,6 +1,10 @@
 # Packages built by CPack from the install rules: `cpack -G DEB` in a Linux build gives
 # zirkona_<version>_<arch>.deb (and zirkona-window_... when the window program is built), `cpack -G ZIP`
 # in the Windows build gives zirkona-<version>-win32.zip.
+#
+# The programs are built hardened as Debian builds its packages (fortified C library calls where
+# optimised, relocations read-only and bound at start), and the packages carry them stripped and
+# without the compilers' .comment notes.
 set(ZIRKONA_MAINTAINER "Zirkona developers <zirkona@users.noreply.invalid>"
     CACHE STRING "The maintainer named in the packages")
 
@@ -13,12 +17,36 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "smallest circle enclosing the points of a text file")
-  # One folder in the zip: the program, the README and the licence.
+  # One folder in the zip: the program, a README for Windows and the licence, as text files with
+  # CR LF line ends.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "zirkona-${PROJECT_VERSION}-win32")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION . COMPONENT console)
+  foreach(text "packaging/README-windows.txt:README.txt" "LICENSE:LICENSE.txt")
+    string(REPLACE ":" ";" names "${text}")
+    list(GET names 0 source)
+    list(GET names 1 target)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${source}")
+    file(READ "${PROJECT_SOURCE_DIR}/${source}" content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    string(REPLACE "\n" "\r\n" content "${content}")
+    file(WRITE "${PROJECT_BINARY_DIR}/packaging/${target}" "${content}")
+    install(FILES "${PROJECT_BINARY_DIR}/packaging/${target}" DESTINATION . COMPONENT console)
+  endforeach()
 else()
+  # Hardening, for every program and the code linked into it.
+  if(NOT ZIRKONA_SANITIZE)
+    target_compile_options(zirkona_options INTERFACE
+      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  endif()
+  target_link_options(zirkona_options INTERFACE -Wl,-z,relro -Wl,-z,now)
+  foreach(program zirkona zirkona-plot zirkona-hull zirkona.window)
+    if(TARGET ${program})
+      add_custom_command(TARGET ${program} POST_BUILD
+                         COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${program}>)
+    endif()
+  endforeach()
+
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL console)
@@ -67,7 +95,31 @@ manager, a launcher or another desktop program.")
     install(FILES "${PROJECT_BINARY_DIR}/packaging/copyright" "${PROJECT_BINARY_DIR}/packaging/changelog.gz"
             DESTINATION share/doc/${package} COMPONENT ${component})
   endforeach()
+  # The README with what it shows and points to: its pictures and the example files, where its
+  # links find them.
   install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION share/doc/zirkona COMPONENT console)
+  install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs/" DESTINATION share/doc/zirkona/docs COMPONENT console
+          FILES_MATCHING PATTERN "*.png")
+  install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/" DESTINATION share/doc/zirkona/examples COMPONENT console)
+  # What lintian is told about the programs' texts, and about the static program where it is one.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/zirkona.lintian-overrides")
+  file(READ "${PROJECT_SOURCE_DIR}/cmake/zirkona.lintian-overrides" overrides)
+  if(NOT ZIRKONA_FULLY_STATIC OR ZIRKONA_SANITIZE)
+    string(REGEX REPLACE "# Static:.*" "" overrides "${overrides}")
+  endif()
+  file(WRITE "${PROJECT_BINARY_DIR}/packaging/zirkona.lintian-overrides" "${overrides}")
+  install(FILES "${PROJECT_BINARY_DIR}/packaging/zirkona.lintian-overrides" DESTINATION share/lintian/overrides
+          RENAME zirkona COMPONENT console)
+  if(TARGET zirkona.window)
+    # The window program on a desktop: offered to open a text file of points, with the project's
+    # icon; it writes NAME.circle.txt beside the file.
+    install(FILES "${PROJECT_SOURCE_DIR}/packaging/zirkona-window.desktop" DESTINATION share/applications
+            COMPONENT window)
+    install(FILES "${PROJECT_SOURCE_DIR}/packaging/zirkona.svg" DESTINATION share/icons/hicolor/scalable/apps
+            COMPONENT window)
+    install(FILES "${PROJECT_SOURCE_DIR}/packaging/zirkona-window.lintian-overrides"
+            DESTINATION share/lintian/overrides RENAME zirkona-window COMPONENT window)
+  endif()
 endif()
 
 include(CPack)

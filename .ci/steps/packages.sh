@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # The Debian packages from a Linux build (and the Windows zip from the Windows build, when there
-# is one): lintian finds no errors, and the installed program gives the build's result, its man
-# page renders, and removing the package leaves nothing behind.
+# is one): lintian finds nothing at all (pedantic and informational tags included), the desktop
+# entry is valid, the installed program gives the build's result, its man page renders, what the
+# installed README shows and points to is installed beside it, and removing the packages leaves
+# nothing behind.
 #
 # Usage: .ci/steps/packages.sh LINUX_BUILD [WINDOWS_BUILD]
 set -euo pipefail
 build=$(realpath "${1:?usage: packages.sh LINUX_BUILD [WINDOWS_BUILD]}")
 windows=${2:-}
 root=$(pwd)
+source .ci/need.sh
+need lintian desktop-file-utils unzip
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -16,10 +20,11 @@ debs=("$build"/zirkona*_*.deb)
 echo "packages: $(cd "$build" && ls zirkona*_*.deb | tr '\n' ' ')"
 
 for deb in "${debs[@]}"; do
-  # As root lintian warns about itself; that line is no finding.
-  lintian --allow-root --fail-on error "$deb" | grep -v 'running with root privileges' || true
-  lintian --allow-root --fail-on error "$deb" > /dev/null
+  # As root lintian warns about itself; that line is no finding. Any other line is.
+  lintian --allow-root --pedantic --display-info "$deb" 2>&1 | grep -v 'running with root privileges' > "$work/lintian.log" || true
+  [[ ! -s $work/lintian.log ]] || { cat "$work/lintian.log"; exit 1; }
 done
+echo "lintian --pedantic --display-info: nothing to say"
 
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${debs[@]}" > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
 names=()
@@ -33,6 +38,20 @@ for example in "$root"/examples/*.txt; do
   cmp "$work/installed.err" "$work/built.err"
 done
 echo "the installed program writes the build's results on every example"
+for link in $(grep -o '](\(docs\|examples\)/[^)]*)' "$root/README.md" | tr -d '()]' | sort -u); do
+  [[ -f /usr/share/doc/zirkona/$link ]] || { echo "the installed README shows $link, which is not installed" >&2; exit 1; }
+done
+for example in "$root"/examples/*.txt; do
+  cmp "$example" "/usr/share/doc/zirkona/examples/$(basename "$example")"
+done
+echo "the README's pictures and the examples are installed beside it"
+for entry in /usr/share/applications/zirkona*.desktop; do
+  [[ -e $entry ]] || continue
+  desktop-file-validate "$entry"
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [[ -f /usr/share/icons/hicolor/scalable/apps/$icon.svg ]] || { echo "no icon $icon for $entry" >&2; exit 1; }
+  echo "desktop-file-validate: $(basename "$entry") is valid, its icon installed"
+done
 if [[ -e /usr/share/man/man1/zirkona.1.gz ]]; then
   MANWIDTH=80 man zirkona 2> "$work/man.err" | head -5
   [[ ! -s $work/man.err ]] || { cat "$work/man.err"; exit 1; }
@@ -49,6 +68,12 @@ if [[ -n $windows ]]; then
   zip=$(ls "$windows"/zirkona-*-win32.zip)
   echo "zip: $(basename "$zip"): $(unzip -Z1 "$zip" | tr '\n' ' ')"
   unzip -q "$zip" -d "$work/unzipped"
+  # Texts for Windows: every line ends with CR LF.
+  for text in README.txt LICENSE.txt; do
+    file=$(find "$work/unzipped" -name "$text")
+    [[ -n $file ]] || { echo "no $text in the zip" >&2; exit 1; }
+    [[ $(grep -c $'\r$' "$file") -eq $(wc -l < "$file") ]] || { echo "$text has lines without CR LF" >&2; exit 1; }
+  done
   exe=$(find "$work/unzipped" -name zirkona.exe)
   [[ -x $windows/winrun.exe || -f $windows/winrun.exe ]] || { echo "no winrun.exe in $windows" >&2; exit 1; }
   (cd "$work" && "$root/tests/under_wine/wine_session.sh" wine "$windows/winrun.exe" "$exe" "$root/examples/triangle.txt" zip.txt)

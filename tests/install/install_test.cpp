@@ -107,6 +107,101 @@ TEST(ManPage, ExplainsEveryMessageTheProgramsShow) {
   for (const std::string& text : texts) EXPECT_NE(page.find(text), std::string::npos) << text;
 }
 
+// The command line a desktop runs for the launcher's Exec key, with `file` for its %f: the
+// value's escapes undone, the words split and unquoted, the field codes replaced (the rules of the
+// desktop entry format); empty when a word holds a field code other than %f and %%.
+std::vector<std::string> launcher_command(const std::string& exec, const std::string& file) {
+  std::string value;
+  for (std::size_t i = 0; i < exec.size(); ++i) {
+    if (exec[i] == '\\' && i + 1 < exec.size()) {
+      const char next = exec[++i];
+      value += next == 's' ? ' ' : next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
+    } else {
+      value += exec[i];
+    }
+  }
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false, quoted = false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (quoted) {
+      if (c == '"') {
+        quoted = false;
+      } else if (c == '\\' && i + 1 < value.size()) {
+        word += value[++i];
+      } else {
+        word += c;
+      }
+    } else if (c == '"') {
+      quoted = in_word = true;
+    } else if (c == ' ') {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  for (std::string& each : words) {
+    if (each == "%f") {
+      each = file;
+      continue;
+    }
+    std::string replaced;
+    for (std::size_t i = 0; i < each.size(); ++i) {
+      if (each[i] == '%') {
+        if (i + 1 == each.size() || each[i + 1] != '%') return {};  // a field code of no meaning here
+        ++i;
+      }
+      replaced += each[i];
+    }
+    each = replaced;
+  }
+  return words;
+}
+
+TEST(Desktop, TheLauncherGivesTheWindowProgramThePointFileAndAResultBesideIt) {
+  const std::string entry = read_file(source_dir() / "packaging" / "zirkona-window.desktop");
+  const auto exec_at = entry.find("\nExec=");
+  ASSERT_NE(exec_at, std::string::npos);
+  const std::string exec = entry.substr(exec_at + 6, entry.find('\n', exec_at + 1) - exec_at - 6);
+  EXPECT_NE(entry.find("\nMimeType=text/plain;\n"), std::string::npos);
+  // Not in the menus: started without a file it could only show the parameter box.
+  EXPECT_NE(entry.find("\nNoDisplay=true\n"), std::string::npos);
+
+  // A stand-in for the window program on PATH that writes down what it was given.
+  TempDir dir;
+  fs::create_directory(dir / "bin");
+  write_file(dir / "bin" / "zirkona.window",
+             "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ARGS\"\n");
+  fs::permissions(dir / "bin" / "zirkona.window", fs::perms::owner_all);
+  struct Case {
+    const char* file;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"/data/points.txt", "/data/points.circle.txt"},
+      {"/data/my points.txt", "/data/my points.circle.txt"},
+      {"/data/v1.2/points", "/data/v1.2/points.circle.txt"},
+      {"/data/points.csv", "/data/points.csv.circle.txt"},
+      {"/data/$HOME `x` \"q\" \\ %f.txt", "/data/$HOME `x` \"q\" \\ %f.circle.txt"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.file);
+    const std::vector<std::string> command = launcher_command(exec, row.file);
+    ASSERT_FALSE(command.empty());
+    const std::vector<std::string> args(command.begin() + 1, command.end());
+    const auto ran = run_process(
+        find_program(command[0]), args, dir.path(),
+        {"PATH=" + (dir / "bin").string() + ":/usr/bin:/bin", "ARGS=" + (dir / "args.txt").string()});
+    ASSERT_EQ(ran.exit_status, 0) << ran.err;
+    EXPECT_EQ(read_file(dir / "args.txt"), std::string(row.file) + "\n" + row.result + "\n");
+  }
+}
+
 // Configures the project into `dir` with `options`; the output with runs of blanks folded, since
 // CMake wraps its messages.
 ProcessResult configure(const fs::path& dir, std::vector<std::string> options) {
