@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686-posix wine wine32:i386  # the Windows program
   g++-aarch64-linux-gnu qemu-user  # the aarch64 build
   libcgal-dev librsvg2-bin libxml2-utils man-db groff-base lintian locales time util-linux  # peers, pictures, man page, packages, locales
+  acl attr passwd  # access lists, user attributes and a test user for the result file's rights
 )
 source "$(dirname "$0")/need.sh"
 need "${packages[@]}"

@@ -60,6 +60,7 @@ std::string_view escape_of(unsigned char byte, char (&room)[4]) {
     case '\b': return "\\b";
     case '\t': return "\\t";
     case '\n': return "\\n";
+    case '\r': return "\\r";
     case '\v': return "\\v";
     case '\f': return "\\f";
     case '\\': return "\\\\";
@@ -74,7 +75,7 @@ std::string_view escape_of(unsigned char byte, char (&room)[4]) {
 
 }  // namespace
 
-void write_for_terminal(std::string_view text, TextSink sink, void* context) {
+void write_for_terminal(std::string_view text, TextSink sink, void* context, CarriageReturn cr) {
   std::size_t plain_from = 0;
   std::size_t i = 0;
   // Hands over the plain run before `i`, then `piece` in place of the bytes up to `next`.
@@ -87,7 +88,7 @@ void write_for_terminal(std::string_view text, TextSink sink, void* context) {
   while (i < text.size()) {
     const auto byte = static_cast<unsigned char>(text[i]);
     char room[4];
-    if (byte == '\r') {
+    if (byte == '\r' && cr == CarriageReturn::LineBreak) {
       replace("\n", i + 1);
     } else if (byte < 0x20 || byte == 0x7F || byte == '\\') {
       replace(escape_of(byte, room), i + 1);
@@ -106,11 +107,11 @@ void write_for_terminal(std::string_view text, TextSink sink, void* context) {
   if (i > plain_from) sink(context, text.substr(plain_from, i - plain_from));
 }
 
-std::string for_terminal(std::string_view text) {
+std::string for_terminal(std::string_view text, CarriageReturn cr) {
   std::string shown;
   write_for_terminal(
       text, [](void* context, std::string_view piece) { static_cast<std::string*>(context)->append(piece); },
-      &shown);
+      &shown, cr);
   return shown;
 }
 

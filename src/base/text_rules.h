@@ -19,16 +19,22 @@ char application_title_character(char c, bool first);
 // Receives the pieces of a text as it is to be written.
 using TextSink = void (*)(void* context, std::string_view piece);
 
+// What a CR in a text is: the line break of a message of the program's own (a box's text, whose
+// data, point lines, holds no CR), or a byte of data like any other (an error box's text, which has
+// no line breaks of its own, so that a CR in it comes from a file name).
+enum class CarriageReturn { LineBreak, Data };
+
 // Hands `text` to `sink` as a terminal is to show it, so that no text that reaches a message can
-// move the cursor, retitle or clear the terminal: a CR (the line break of messages) becomes a line
-// break (LF); every other control character (codes 0 to 31, 127, and U+0080 to U+009F) and every
+// move the cursor, retitle or clear the terminal, or forge a line: a CR that is a line break
+// becomes LF; every other control character (codes 0 to 31, 127, and U+0080 to U+009F) and every
 // byte that is not part of well-formed UTF-8 becomes a visible escape as `ls -b` writes it (\t,
-// \n, \a, \b, \v, \f, else three octal digits such as \033 for ESC); a backslash is doubled so
-// that the escapes cannot be mistaken. Allocates nothing.
-void write_for_terminal(std::string_view text, TextSink sink, void* context);
+// \n, \r, \a, \b, \v, \f, else three octal digits such as \033 for ESC); a backslash is doubled
+// so that the escapes cannot be mistaken. Allocates nothing.
+void write_for_terminal(std::string_view text, TextSink sink, void* context,
+                        CarriageReturn cr = CarriageReturn::LineBreak);
 
 // The same into a string.
-std::string for_terminal(std::string_view text);
+std::string for_terminal(std::string_view text, CarriageReturn cr = CarriageReturn::LineBreak);
 
 // The error box shows the message with a full stop appended when the message is not empty and its
 // last character's code lies above that of the full stop (46).

@@ -129,9 +129,10 @@ class Platform {
   virtual void close_main_window() = 0;
 
   // A modal box with the application title as caption and one OK button; returns when it is
-  // confirmed. A CR in `text` is a line break.
+  // confirmed. A CR in `text` is a line break (the data in it, a point line, holds none).
   virtual void message_box(std::string_view text) = 0;
-  // The same with an error icon, for a failure that ended the run; `text` is shown as it stands.
+  // The same with an error icon, for a failure that ended the run; `text` is shown as it stands:
+  // it has no line breaks of its own, and a CR in it is a file name's.
   virtual void error_box(std::string_view text) = 0;
 
   // The parameters the program was started with.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,55 @@ TEST(SplitCommandLine, ANulInsideTheLineEndsIt) {
 }
 
 TEST(SplitCommandLine, TheWideLineGivesUtf8Parameters) {
-  EXPECT_EQ(split_command_line(u"zirkona \"Maße x.txt\" \u0442\U0001F600.txt"),
-            (std::vector<std::string>{"Maße x.txt", "\xD1\x82\xF0\x9F\x98\x80.txt"}));
-  // An unpaired surrogate cannot be UTF-8.
-  const char16_t lone[] = {u'z', u' ', 0xD800, u'a', 0};
-  EXPECT_EQ(split_command_line(std::u16string_view(lone)), std::vector<std::string>{"\uFFFDa"});
+  const struct {
+    const char* what;
+    std::u16string line;
+    std::vector<std::string> parameters;
+  } cases[] = {
+      {"letters of two, three and four bytes",
+       u"zirkona \"Maße x.txt\" \u0442\U0001F600.txt",
+       {"Maße x.txt", "\xD1\x82\xF0\x9F\x98\x80.txt"}},
+      // An unpaired surrogate cannot be UTF-8.
+      {"an unpaired high surrogate", {u'z', u' ', 0xD800, u'a'}, {"\uFFFDa"}},
+      {"an unpaired low surrogate at the end", {u'z', u' ', u'a', 0xDC00}, {"a\uFFFD"}},
+      {"the last pair, U+10FFFF", {u'z', u' ', 0xDBFF, 0xDFFF}, {"\xF4\x8F\xBF\xBF"}},
+      {"the first pair, U+10000", {u'z', u' ', 0xD800, 0xDC00}, {"\xF0\x90\x80\x80"}},
+      {"a low surrogate before a high one", {u'z', u' ', 0xDC00, 0xD800}, {"\uFFFD\uFFFD"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(split_command_line(std::u16string_view(c.line)), c.parameters) << c.what;
+}
+
+// Beside the table: parameters that the rules must give back as they are, whatever their
+// characters, once each is quoted, or left bare where it holds no separator and no quote, and
+// joined by separators of every kind.
+TEST(SplitCommandLine, QuotedParametersComeBackAsTheyWere) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"in.txt", "out.txt"},
+      {" ", "\t", "a b\tc"},
+      {"C:\\dir\\", "\\\\server\\share x\\"},
+      {"-", "--", "x"},
+      {"Ma\xC3\x9F", "\xF0\x9F\x98\x80", "\x01\x1F"},
+  };
+  const std::string separators[] = {" ", "\t", "\x01 \x1F", "\"\" "};
+  for (const auto& list : lists) {
+    for (const std::string& separator : separators) {
+      std::string quoted = "zirkona";
+      std::string bare = "zirkona";
+      bool bare_possible = true;
+      for (const std::string& parameter : list) {
+        quoted += separator + "\"" + parameter + "\"";
+        bare += separator + parameter;
+        bare_possible =
+            bare_possible && !parameter.empty() &&
+            std::none_of(parameter.begin(), parameter.end(), [](char c) { return c >= 1 && c <= ' '; });
+      }
+      EXPECT_EQ(split_command_line(std::string_view(quoted)), list) << quoted;
+      if (bare_possible) {
+        EXPECT_EQ(split_command_line(std::string_view(bare)), list) << bare;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,12 +59,12 @@ std::string with_folder(std::string text, const std::string& folder) {
 std::string file_or_none(const fs::path& path) { return fs::exists(path) ? read_file(path) : "(none)"; }
 
 // Runs the program as a user without root rights: directly when the tests are not root, else as
-// nobody through setpriv, from a copy of the program that nobody may run (the build folder may be
-// closed to others). `dir` is opened to everyone so that the run can make its files there.
-// Empty when the tests are root and cannot change user.
+// `user` (nobody unless told) through setpriv, from a copy of the program that the user may run
+// (the build folder may be closed to others). `dir` is opened to everyone so that the run can make
+// its files there. Empty when the tests are root and cannot change user.
 class UnprivilegedRunner {
  public:
-  UnprivilegedRunner() {
+  explicit UnprivilegedRunner(uid_t user = 65534, gid_t group = 65534) : user_(user), group_(group) {
     if (::geteuid() != 0) {
       usable_ = true;
       return;
@@ -83,17 +85,71 @@ class UnprivilegedRunner {
   ProcessResult run(const std::vector<std::string>& args, const fs::path& cwd) const {
     if (setpriv_.empty()) return run_zirkona(args, cwd);
     fs::permissions(cwd, fs::perms::all);
-    std::vector<std::string> full = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    std::vector<std::string> full = {"--reuid=" + std::to_string(user_), "--regid=" + std::to_string(group_),
+                                     "--clear-groups"};
     for (const std::string& word : built_program_command((bin_ / "zirkona").string())) full.push_back(word);
     full.insert(full.end(), args.begin(), args.end());
     return run_process(setpriv_, full, cwd);
   }
 
  private:
+  uid_t user_;
+  gid_t group_;
   TempDir bin_;
   std::string setpriv_;
   bool usable_ = false;
 };
+
+// Standard output (and other descriptors) of a run given to files of the test's, standard error
+// read, and the signals a limit or a closed pipe raises set back to their defaults, so that the
+// run shows how the program itself meets them.
+struct Descriptor {
+  int number;  // in the run
+  int fd;      // the test's
+};
+ProcessResult run_with_descriptors(const std::vector<std::string>& args, const fs::path& cwd,
+                                   const std::vector<Descriptor>& descriptors,
+                                   std::optional<rlim_t> file_size_limit = std::nullopt) {
+  std::vector<std::string> command = zirkona_command();
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (const auto& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  int err[2];
+  if (::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    ::dup2(null_fd, STDIN_FILENO);
+    ::dup2(null_fd, STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    for (const Descriptor& d : descriptors) ::dup2(d.fd, d.number);
+    if (file_size_limit) {
+      const rlimit limit{*file_size_limit, *file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+    }
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(err[1]);
+  ProcessResult result;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    result.err.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(err[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Inputs that cannot be read.
@@ -542,6 +598,61 @@ TEST(HostileOutput, AReadOnlyResultFileStaysAsItWasForAUserWithoutRootRights) {
                             "/out.txt kann nicht erstellt werden. Permission denied.\n");
   EXPECT_EQ(read_file(dir / "out.txt"), kOldResult);
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"out.txt", "points.txt"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The system's own rules for whom a name may lead where, and for what a file keeps.
+
+// A write that meets a file-size limit or a reader that has gone fails like any other: the
+// message and exit 1, never death by a signal.
+TEST(HostileOutput, AFileSizeLimitAndAClosedPipeAreToldNotFatal) {
+  struct Case {
+    const char* what;
+    std::string output;
+    std::optional<rlim_t> file_size_limit;
+    std::string err;  // "{dir}" stands for the folder of the run
+    std::string
+        report;  // what the file that standard output writes to holds afterwards ("(pipe)": a closed pipe)
+    std::string old;  // out.txt afterwards, "(none)" where there is none
+  };
+  const std::string too_large = " kann nicht erstellt werden. File too large.\n";
+  const Case cases[] = {
+      {"a new file beyond the limit", "out.txt", 30, "zirkona: Datei {dir}/out.txt" + too_large, "HEADER\n",
+       "(none)"},
+      {"an old file, replaced beyond the limit", "old.txt", 30, "zirkona: Datei {dir}/old.txt" + too_large,
+       "HEADER\n", "(none)"},
+      {"standard output, a pipe that nobody reads", "/dev/stdout", std::nullopt,
+       "zirkona: Datei /dev/stdout kann nicht erstellt werden. Broken pipe.\n", "(pipe)", "(none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir / "points.txt", kTrianglePoints);
+    write_file(dir / "old.txt", kOldResult);
+    int out = -1;
+    if (c.report == "(pipe)") {
+      int ends[2];
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+      ::close(ends[0]);
+      out = ends[1];
+    } else {
+      out = ::open((dir / "report.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      ASSERT_EQ(::write(out, "HEADER\n", 7), 7);
+    }
+    const auto result =
+        run_with_descriptors({"points.txt", c.output}, dir.path(), {{STDOUT_FILENO, out}}, c.file_size_limit);
+    ::close(out);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, with_folder(c.err, fs::canonical(dir.path()).string()));
+    if (c.report != "(pipe)") {
+      EXPECT_EQ(read_file(dir / "report.txt"), c.report);
+    }
+    EXPECT_EQ(read_file(dir / "old.txt"), kOldResult);
+    EXPECT_EQ(file_or_none(dir / "out.txt"), c.old);
+    std::set<std::string> names = {"old.txt", "points.txt"};
+    if (c.report != "(pipe)") names.insert("report.txt");
+    EXPECT_EQ(names_in(dir.path()), names);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

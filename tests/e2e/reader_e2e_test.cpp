@@ -21,8 +21,33 @@ struct RunCase {
   std::string input;
   int exit_status;
   std::string err;
-  bool result_written;
+  bool result_written;  // else the old result stays
+  bool piped = false;   // read from a pipe, in pieces, rather than from the file at once
 };
+
+// A point line of `characters` characters: 1, blanks, 2.
+std::string wide_point(std::size_t characters) {
+  std::string line(characters, ' ');
+  line.front() = '1';
+  line.back() = '2';
+  return line += '\n';
+}
+
+// "1 2" and blanks after it, `characters` in all.
+std::string padded_point(std::size_t characters) {
+  std::string line(characters, ' ');
+  line.replace(0, 3, "1 2");
+  return line += '\n';
+}
+
+std::string lines(std::size_t count, std::size_t characters) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += wide_point(characters);
+  return text;
+}
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+const std::string kAllLinesBound = "hold more than 4194304 characters; the file is not read.\n";
 
 TEST(ReaderRun, MessagesAndExitStatus) {
   std::string capped = "0 0\n2 0\n1 2\n";
@@ -41,15 +66,36 @@ TEST(ReaderRun, MessagesAndExitStatus) {
       {"a NUL at the end", "0 0\n2 0\n1 2\n\0"s, 0, "", true},
       {"a coordinate of 400 digits", "0 0\n" + std::string(400, '7') + " 1\n", 1, "zirkona: Gleitkommaüberlauf.\n",
        false},
+      // The bound of all lines together, counted in characters on every path.
+      {"five UTF-8 lines just below the line bound", "\xEF\xBB\xBF" + lines(5, kMiB - 1), 1,
+       "zirkona: Lines 1 to 5 " + kAllLinesBound, false},
+      {"five ANSI lines just below the line bound", lines(5, kMiB - 1), 1, "zirkona: Lines 1 to 5 " + kAllLinesBound,
+       false},
+      {"the bound met inside a line that came in pieces",
+       lines(3, kMiB) + wide_point(kMiB / 2) + padded_point(629'149), 1,
+       "zirkona: Lines 1 to 5 " + kAllLinesBound, false, true},
+      {"the same from the file at once", lines(3, kMiB) + wide_point(kMiB / 2) + padded_point(629'149),
+       1, "zirkona: Lines 1 to 5 " + kAllLinesBound, false},
+      // Both bounds break at the same character: the line's is the one to tell.
+      {"a line past its bound where the lines reach theirs", lines(3, kMiB) + wide_point(kMiB + 1), 1,
+       "zirkona: Line 4 is longer than 1048576 characters; the file is not read.\n", false},
   };
   for (const RunCase& run : kRuns) {
     SCOPED_TRACE(run.name);
     TempDir dir;
     write_file(dir / "in.txt", run.input);
-    const auto result = run_zirkona({"in.txt", "out.txt"}, dir.path());
+    write_file(dir / "out.txt", "old");
+    ProcessResult result;
+    if (run.piped) {
+      std::string command = "cat in.txt | exec";
+      for (const std::string& word : zirkona_command()) command += " '" + word + "'";
+      result = run_process("/bin/sh", {"-c", command + " /dev/stdin out.txt"}, dir.path());
+    } else {
+      result = run_zirkona({"in.txt", "out.txt"}, dir.path());
+    }
     EXPECT_EQ(result.exit_status, run.exit_status);
     EXPECT_EQ(result.err, run.err);
-    EXPECT_EQ(std::filesystem::exists(dir / "out.txt"), run.result_written);
+    EXPECT_EQ(read_file(dir / "out.txt") != "old", run.result_written);
   }
 }
 

@@ -81,6 +81,12 @@ TEST(Terminal, ControlCharactersInMessagesAreShownEscapedOnATerminalOnly) {
       {"a file name that would retitle the terminal", "", "\x1B]0;owned\x07.txt",
        "zirkona: Datei {dir}/\\033]0;owned\\a.txt kann nicht geöffnet werden. No such file or directory.\n",
        "zirkona: Datei {dir}/\x1B]0;owned\x07.txt kann nicht geöffnet werden. No such file or directory.\n"},
+      // Only the message's own line breaks break the line: a file name's CR would forge one.
+      {"a file name whose CR would forge a message", "", "a\rzirkona: fake message",
+       "zirkona: Datei {dir}/a\\rzirkona: fake message kann nicht geöffnet werden. No such file or "
+       "directory.\n",
+       "zirkona: Datei {dir}/a\rzirkona: fake message kann nicht geöffnet werden. No such file or "
+       "directory.\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;

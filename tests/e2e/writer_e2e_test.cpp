@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -93,6 +94,58 @@ TEST(Writer, TheInputFileIsNeverReplaced) {
   const auto result = run_zirkona({"points.txt", "copy.txt"}, dir.path());
   EXPECT_EQ(result.exit_status, 0) << result.err;
   EXPECT_EQ(read_file(dir / "copy.txt"), kTriangleFile);
+}
+
+// A link that leads nowhere yet makes its target, counted from the link's own folder.
+TEST(Writer, ADanglingLinkCreatesItsTargetBesideItself) {
+  struct Case {
+    const char* what;
+    std::string link;    // made in the run's folder
+    std::string target;  // what it holds
+    std::string output;
+    std::string created;  // the file that must hold the result
+  };
+  const Case cases[] = {
+      {"a relative link in a subfolder", "dir/link", "res.txt", "dir/link", "dir/res.txt"},
+      {"a relative link up and across", "dir/link", "../other/res.txt", "dir/link", "other/res.txt"},
+      {"a link to a relative link", "dir/first", "../other/second", "dir/first", "dir/res.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir / "points.txt", "0 0\n2 0\n1 2\n");
+    fs::create_directory(dir / "dir");
+    fs::create_directory(dir / "other");
+    fs::create_symlink(c.target, dir / c.link);
+    if (c.link == "dir/first") fs::create_symlink("../dir/res.txt", dir / "other" / "second");
+    const auto result = run_zirkona({"points.txt", c.output}, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_TRUE(fs::is_symlink(dir / c.link));
+    EXPECT_EQ(fs::exists(dir / c.created) ? read_file(dir / c.created) : "(none)", kTriangleFile);
+    EXPECT_FALSE(fs::exists(dir / "res.txt"));
+  }
+}
+
+// The replaced file keeps its owner, its group and every permission bit, the set-id bits too,
+// which changing the owner would clear if the bits came first.
+TEST(Writer, AnotherUsersSetIdFileKeepsItsOwnerAndBits) {
+  if (::geteuid() != 0) GTEST_SKIP() << "not root: no file of another user can be made";
+  for (const unsigned mode : {06755u, 04750u, 02770u, 01644u}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    write_file(dir / "points.txt", "0 0\n2 0\n1 2\n");
+    write_file(dir / "out.txt", "old");
+    ASSERT_EQ(::chown((dir / "out.txt").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod((dir / "out.txt").c_str(), mode), 0);
+    const auto result = run_zirkona({"points.txt", "out.txt"}, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(read_file(dir / "out.txt"), kTriangleFile);
+    struct stat info {};
+    ASSERT_EQ(::stat((dir / "out.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+  }
 }
 
 TEST(Writer, MissingFolderIsReportedAndLeavesNothing) {

@@ -179,6 +179,12 @@ struct Sweep {
   int violations = 0;
 };
 
+// The calls from the first one after the input was read (the input's close) on: those of the
+// result file.
+std::size_t first_result_call(const std::vector<std::string>& calls) {
+  return static_cast<std::size_t>(std::find(calls.begin(), calls.end(), "close") - calls.begin()) + 1;
+}
+
 void sweep_calls(const std::vector<std::string>& hows, Sweep& sweep) {
   for (const Scenario& scenario : scenarios()) {
     const std::vector<std::string> calls = calls_of(scenario);
@@ -193,7 +199,6 @@ void sweep_calls(const std::vector<std::string>& hows, Sweep& sweep) {
             folder.run({"ZIRKONA_FAULT_AT=" + std::to_string(at), "ZIRKONA_FAULT_HOW=" + how});
         ++sweep.runs;
         std::string wrong = violation(scenario, folder, result);
-        // Written in place, the old bytes are not cut away first: a write that fails at once keeps them.
         if (wrong.empty() && scenario.before == Before::MountPoint && calls[at - 1] == "write" &&
             how != "short" && how != "EINTR" && read_file(folder.result()) != kOld) {
           wrong = "the old result was cut before the new one was written";
@@ -204,6 +209,41 @@ void sweep_calls(const std::vector<std::string>& hows, Sweep& sweep) {
                       << ": " << wrong << "; exit " << result.exit_status << ", message: " << result.err;
       }
     }
+  }
+}
+
+// Only the order of the calls shows a flush left out: the new file's contents are flushed after
+// its last write and before it takes the name (a link or a rename), and the folder after that.
+TEST(FaultSweep, TheNewFileIsFlushedBeforeItIsNamedAndItsFolderAfter) {
+  for (const Scenario& scenario : scenarios()) {
+    SCOPED_TRACE(scenario.what);
+    const std::vector<std::string> calls = calls_of(scenario);
+    const auto is = [&](std::size_t i, std::initializer_list<const char*> names) {
+      return std::any_of(names.begin(), names.end(), [&](const char* name) { return calls[i] == name; });
+    };
+    std::optional<std::size_t> last_write;
+    std::optional<std::size_t> first_naming;
+    std::optional<std::size_t> last_naming;
+    for (std::size_t i = first_result_call(calls); i < calls.size(); ++i) {
+      if (is(i, {"write"}) && !first_naming) last_write = i;
+      if (is(i, {"linkat", "rename"})) {
+        if (!first_naming) first_naming = i;
+        last_naming = i;
+      }
+    }
+    ASSERT_TRUE(last_write.has_value()) << "no write of the result";
+    const auto fsync_between = [&](std::size_t from, std::size_t to) {
+      return std::find(calls.begin() + static_cast<std::ptrdiff_t>(from),
+                       calls.begin() + static_cast<std::ptrdiff_t>(to),
+                       "fsync") != calls.begin() + static_cast<std::ptrdiff_t>(to);
+    };
+    if (!first_naming) {
+      // Written in place: flushed after its last write.
+      EXPECT_TRUE(fsync_between(*last_write, calls.size()));
+      continue;
+    }
+    EXPECT_TRUE(fsync_between(*last_write, *first_naming)) << "the new file is named before it is flushed";
+    EXPECT_TRUE(fsync_between(*last_naming, calls.size())) << "the folder is not flushed after the name";
   }
 }
 
@@ -276,10 +316,26 @@ TEST(FaultSweep, AnAddressSpaceLimitGivesTheMessageNeverAnAbort) {
     full += std::to_string(line % 10) + std::string(1190, ' ') + std::to_string(line % 7) + "\n";
   }
   write_file(dir / "full.txt", full);
+  // The lowest limit at which the program starts at all (it tells what it expects, exit 2): from
+  // there on, memory runs out even before the reserve for telling it has been made.
+  long lowest = 4096;
+  for (long step = 2048; step >= 4; step /= 2) {
+    if (lowest - step <= 0) continue;
+    const auto started = run_process(
+        prlimit, {"--as=" + std::to_string((lowest - step) * 1024), zirkona_binary()}, dir.path());
+    if (started.exit_status == 2) lowest -= step;
+  }
+  struct Limits {
+    const char* input;
+    long from_kib;
+    long step_kib;
+  };
+  const Limits sweeps[] = {
+      {"small.txt", lowest, 8}, {"small.txt", 4096, 128}, {"large.txt", 4096, 128}, {"full.txt", 4096, 128}};
   int told = 0;
   int through = 0;
-  for (const char* input : {"small.txt", "large.txt", "full.txt"}) {
-    for (long kib = 4096; kib <= 16384; kib += 128) {
+  for (const auto& [input, from_kib, step_kib] : sweeps) {
+    for (long kib = from_kib; kib <= (from_kib < 4096 ? 4095 : 16384); kib += step_kib) {
       write_file(dir / "out.txt", kOld);
       const auto result = run_process(
           prlimit, {"--as=" + std::to_string(kib * 1024), zirkona_binary(), input, "out.txt"}, dir.path());

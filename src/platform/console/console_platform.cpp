@@ -34,6 +34,11 @@ void ConsolePlatform::message_box(std::string_view text) {
   }
 }
 
+// The system's own texts have no line breaks: a CR in them comes from a file name.
+void ConsolePlatform::error_box(std::string_view text) {
+  write_message_line(title(), text, CarriageReturn::Data);
+}
+
 std::unique_ptr<Platform> make_platform(int argc, char** argv) {
   return std::make_unique<ConsolePlatform>(argc, argv);
 }

@@ -14,7 +14,7 @@ class ConsolePlatform final : public PosixPlatform {
   void close_main_window() override {}
 
   void message_box(std::string_view text) override;
-  void error_box(std::string_view text) override { message_box(text); }
+  void error_box(std::string_view text) override;
 };
 
 }  // namespace zirkona

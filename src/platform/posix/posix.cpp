@@ -37,12 +37,13 @@ class StderrLine {
   StderrLine(const StderrLine&) = delete;
   StderrLine& operator=(const StderrLine&) = delete;
 
-  void text(std::string_view text) {
-    if (terminal_) return write_for_terminal(text, &StderrLine::take, this);
-    for (auto cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r')) {
-      raw(text.substr(0, cr));
+  void text(std::string_view text, CarriageReturn cr) {
+    if (terminal_) return write_for_terminal(text, &StderrLine::take, this, cr);
+    if (cr == CarriageReturn::Data) return raw(text);
+    for (auto at = text.find('\r'); at != std::string_view::npos; at = text.find('\r')) {
+      raw(text.substr(0, at));
       raw("\n");
-      text.remove_prefix(cr + 1);
+      text.remove_prefix(at + 1);
     }
     raw(text);
   }
@@ -73,11 +74,11 @@ class StderrLine {
 
 }  // namespace
 
-void write_message_line(std::string_view title, std::string_view text) noexcept {
+void write_message_line(std::string_view title, std::string_view text, CarriageReturn cr) noexcept {
   StderrLine line;
-  line.text(title);
+  line.text(title, CarriageReturn::Data);
   line.raw(": ");
-  line.text(text);
+  line.text(text, cr);
   line.raw("\n");
 }
 
@@ -90,9 +91,9 @@ void write_out_of_memory_line(const char* program_path) noexcept {
     title[length] = application_title_character(name[length], length == 0);
   }
   StderrLine line;
-  line.text(std::string_view(title, length));
+  line.text(std::string_view(title, length), CarriageReturn::Data);
   line.raw(": ");
-  line.text(kOutOfMemoryBoxText);
+  line.text(kOutOfMemoryBoxText, CarriageReturn::Data);
   line.raw("\n");
 }
 

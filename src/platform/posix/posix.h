@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_rules.h"
+
 namespace zirkona {
 
 // `name` made absolute from the working directory `cwd`, with "." and ".." folded and links left
@@ -18,9 +20,11 @@ std::string system_error_text(int error_number);
 
 // Writes "title: text" and a line break to standard error without allocating, so that it works
 // when memory has run out. On a terminal control characters are shown escaped, so that no text
-// of a point file or a file name can act on the terminal; to a file or a pipe the text goes as it
-// is, for scripts that compare it. Either way a CR, the line break of messages, becomes LF.
-void write_message_line(std::string_view title, std::string_view text) noexcept;
+// of a point file or a file name can act on the terminal or forge a line; to a file or a pipe the
+// text goes as it is, for scripts that compare it. Either way a CR that `cr` calls a line break
+// becomes LF; the title is data.
+void write_message_line(std::string_view title, std::string_view text,
+                        CarriageReturn cr = CarriageReturn::LineBreak) noexcept;
 
 // "Zu wenig Arbeitsspeicher." under the application title of `program_path` (argv[0], or nullptr),
 // both made without allocating.
