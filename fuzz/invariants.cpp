@@ -23,6 +23,7 @@
 #include "main/main_unit.h"
 #include "platform/application.h"
 #include "platform/platform.h"
+#include "solver/exact_inside.h"
 #include "solver/geometry.h"
 #include "solver/scans.h"
 #include "solver/search.h"
@@ -210,8 +211,7 @@ enum class Told { Nul, Cap, Rejection, Cycled, Other };
 
 Told classify(const std::string& message) {
   if (message == line_cap_message()) return Told::Cap;
-  if (message == kCycledMessage || message == kCycledSmallestMessage || message == kCycledExactMessage)
-    return Told::Cycled;
+  if (message == kCycledMessage) return Told::Cycled;
   if (rejected_line(message) > 0) return Told::Rejection;
   constexpr std::string_view kNulStart = "NUL character in line ";
   constexpr std::string_view kNulEnd = " ends the text; the rest of the file is not read.";
@@ -320,22 +320,15 @@ std::string outcome_of(Run run) {
 
 std::string pair_text(PointPair pair) { return std::to_string(pair.ia) + "," + std::to_string(pair.ib); }
 
-// The circle that a search that repeats itself ends with must hold every point within 1e-9 of its
-// radius (the exact circle holds them without it). Checked in extended, which errs by far less.
+// The circle that a search that repeats itself ends with must hold every point, exactly.
 bool misses_a_point(std::span<const TRealPoint> points, const TCircle& circle) {
-  const Extended limit = Extended{circle.radius} + Extended{circle.radius} * kCycleTolerance;
-  return std::any_of(points.begin(), points.end(),
-                     [&](const TRealPoint& point) { return distance(point, circle.center) > limit; });
-}
-
-bool repeated(SearchEnd end) {
-  return end == SearchEnd::Cycled || end == SearchEnd::CycledSmallest || end == SearchEnd::CycledExact;
+  return !testing::holds_every_point_exactly(points, circle);
 }
 
 std::string search_text(std::span<const TRealPoint> points, const Scans& scans) {
   ResultRecord result;
   const SearchOutcome outcome = drawshape(points, result, scans);
-  if (repeated(outcome.end) && misses_a_point(points, result.resultcircle)) {
+  if (outcome.end == SearchEnd::Cycled && misses_a_point(points, result.resultcircle)) {
     return "a repeating search ended with a circle that misses a point: " + outcome.message;
   }
   std::string text = std::to_string(static_cast<int>(outcome.end));

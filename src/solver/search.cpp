@@ -1,7 +1,6 @@
 #include "solver/search.h"
 
 #include <array>
-#include <optional>
 
 #include "solver/exact_circle.h"
 #include "solver/geometry.h"
@@ -50,17 +49,6 @@ TCircle diameter_circle(std::span<const TRealPoint> points, PointPair pair) {
   return circle;
 }
 
-// True when no point lies farther from the centre than the radius plus `relative` of it, all in
-// extended. In a cycle, rounding puts a point on the circle outside it, mostly by one double step;
-// a point clearly outside means the circle is no answer.
-bool contains_within(std::span<const TRealPoint> points, const TCircle& circle, Extended relative) {
-  const Extended limit = Extended{circle.radius} + Extended{circle.radius} * relative;
-  for (const TRealPoint& point : points) {
-    if (distance(point, circle.center) > limit) return false;
-  }
-  return true;
-}
-
 // One iteration on `triangle`: builds its circle into `current` (recording the triangle on
 // success), and, when a point lies outside, replaces a vertex of `triangle` by it.
 SearchStep iterate(std::span<const TRealPoint> points, const Scans& scans, Triangle& triangle,
@@ -91,7 +79,7 @@ struct Restarts {
 };
 
 // The restarts from the farthest pair until a circle holds every point or a start pair comes
-// round again. Every pass over the same points takes the same steps.
+// round again.
 Restarts run_restarts(std::span<const TRealPoint> points, const Scans& scans, TTriangle& resulttriangle,
                       SearchObserver* observer) {
   const PointPair start = scans.farthest_pair(points);
@@ -124,34 +112,6 @@ Restarts run_restarts(std::span<const TRealPoint> points, const Scans& scans, TT
   }
   return restarts;
 }
-
-// Watches a pass of the restarts for the smallest circle that holds every point within the
-// cycle tolerance, with the triangle recorded when it was built.
-class SmallestHolding final : public SearchObserver {
- public:
-  SmallestHolding(std::span<const TRealPoint> points, const TTriangle& resulttriangle)
-      : points_(points), resulttriangle_(resulttriangle) {}
-
-  void restarted(int, PointPair, const TCircle& circle) override { consider(circle); }
-  void iterated(const SearchStep& step) override { consider(step.circle); }
-
-  struct Choice {
-    TCircle circle;
-    TTriangle triangle;
-  };
-  const std::optional<Choice>& choice() const { return choice_; }
-
- private:
-  void consider(const TCircle& circle) {
-    // The first of equal radii stays.
-    if (choice_ && !(circle.radius < choice_->circle.radius)) return;
-    if (contains_within(points_, circle, kCycleTolerance)) choice_ = Choice{circle, resulttriangle_};
-  }
-
-  std::span<const TRealPoint> points_;
-  const TTriangle& resulttriangle_;
-  std::optional<Choice> choice_;
-};
 
 }  // namespace
 
@@ -202,7 +162,6 @@ SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result
                         SearchObserver* observer) {
   // 1. Fewer than three points: nothing to write.
   if (points.size() < 3) return SearchOutcome{SearchEnd::TooFewPoints, {}};
-  const TTriangle triangle_before = result.resulttriangle;
   // The circle and the count are written only at the end: a floating-point error leaves them.
   const auto end_with = [&](const TCircle& circle, SearchEnd end, const char* message) {
     result.resultcircle = circle;
@@ -214,25 +173,11 @@ SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result
   const Restarts restarts = run_restarts(points, scans, result.resulttriangle, observer);
   if (restarts.found) return end_with(restarts.last, SearchEnd::Found, "");
 
-  // 3. They repeat: the last circle, when it holds every point but for rounding.
-  if (contains_within(points, restarts.last, kCycleTolerance)) {
-    return end_with(restarts.last, SearchEnd::Cycled, kCycledMessage);
-  }
-
-  // 4. Otherwise the smallest of the circles built that does, found on a second pass, which takes
-  // the same steps from the same record.
-  TTriangle replayed_triangle = triangle_before;
-  SmallestHolding smallest(points, replayed_triangle);
-  run_restarts(points, scans, replayed_triangle, &smallest);
-  if (smallest.choice()) {
-    result.resulttriangle = smallest.choice()->triangle;
-    return end_with(smallest.choice()->circle, SearchEnd::CycledSmallest, kCycledSmallestMessage);
-  }
-
-  // 5. Failing that, the smallest enclosing circle computed exactly.
+  // 3. They repeat: a circle of the search leaves a point outside by the search's own test, or the
+  // search would have ended there. The smallest enclosing circle computed exactly holds them all.
   const ExactCircle exact = exact_enclosing_circle(points);
   result.resulttriangle = exact.support;
-  return end_with(exact.circle, SearchEnd::CycledExact, kCycledExactMessage);
+  return end_with(exact.circle, SearchEnd::Cycled, kCycledMessage);
 }
 
 }  // namespace zirkona

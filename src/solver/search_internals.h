@@ -50,8 +50,7 @@ class SearchObserver {
 };
 
 // drawshape with the given scans, which every choice must leave without effect on the result,
-// telling `observer` (when given) each restart and iteration of the search. The second pass that
-// a repeating search may take to find its smallest circle takes the same steps and is not told.
+// telling `observer` (when given) each restart and iteration of the search.
 SearchOutcome drawshape(std::span<const TRealPoint> points, ResultRecord& result, const Scans& scans,
                         SearchObserver* observer = nullptr);
 

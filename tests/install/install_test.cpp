@@ -88,8 +88,6 @@ TEST(ManPage, ExplainsEveryMessageTheProgramsShow) {
       "' in line N not a valid real number.",
       "Correct and try again",
       kCycledMessage,
-      kCycledSmallestMessage,
-      kCycledExactMessage,
       " kann nicht geöffnet werden. ",
       " kann nicht erstellt werden. ",
       std::string(kOverflowMessage) + ".",

@@ -20,8 +20,8 @@ void expect_holds_every_point_tightly(const std::vector<TRealPoint>& points, con
   bool reached = false;
   const TCircle smaller{circle.center, std::nextafter(circle.radius, 0.0)};
   for (std::size_t k = 0; k < points.size(); ++k) {
-    EXPECT_TRUE(exactly_within(points[k], circle, 0)) << "point " << k;
-    reached = reached || !exactly_within(points[k], smaller, 0);
+    EXPECT_TRUE(exactly_within(points[k], circle)) << "point " << k;
+    reached = reached || !exactly_within(points[k], smaller);
   }
   // Rounded up, not beyond: the next double below misses a point.
   if (circle.radius > 0) {

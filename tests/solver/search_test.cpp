@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "exact_inside.h"
+#include "solver/exact_circle.h"
 #include "solver/geometry.h"
 #include "solver/search_internals.h"
 #include "support/extended_bits.h"
@@ -81,9 +86,11 @@ PointPair pair_after(const SearchStep& step) {
   }
 }
 
+using testing::at_most_above_minimum;
 using testing::error_of;
 using testing::exactly_within;
 using testing::fixture_points;
+using testing::holds_every_point_exactly;
 
 // The 64-bit significand s of the extended value nearest to 1 / 10^decimals, that value being
 // s x 2^-scale: 2^scale / 10^decimals = 2^(scale - decimals) / 5^decimals by binary long
@@ -110,12 +117,6 @@ TEST(ContainmentTolerance, IsTheExtendedValueNearestToOneMillionth) {
   EXPECT_EQ(bits.sign_and_exponent, 0x3FFF - 20);  // 0x8637BD05AF6C69B6 * 2^-83 lies in [2^-20, 2^-19)
   EXPECT_EQ(nearest_significand(6, 83), 0x8637BD05AF6C69B6u);
   EXPECT_GT(kContainmentTolerance, Extended{1e-6});  // not the double 1e-6
-}
-
-TEST(CycleTolerance, IsTheExtendedValueNearestToOneBillionth) {
-  const testing::ExtendedBits bits = testing::bits_of(kCycleTolerance);
-  EXPECT_EQ(bits.significand, nearest_significand(9, 93));
-  EXPECT_EQ(bits.sign_and_exponent, 0x3FFF - 30);  // in [2^-30, 2^-29)
 }
 
 TEST(Containsall, ReturnsTheFirstPointBeyondRadiusPlusTolerance) {
@@ -457,29 +458,48 @@ TEST(DrawshapeFailure, RuleThreeWithTheFarthestVertexIcNamesAPointTwice) {
   expect_triangle(record.resulttriangle, TTriangle{points[2], points[0], points[1]});
 }
 
-// Every point within `relative` of the radius, decided exactly.
-void expect_holds_every_point(std::span<const TRealPoint> points, const TCircle& circle, double relative) {
+// What a repeating search must end with: the exact smallest enclosing circle with its support,
+// every point inside the written radius exactly, one double less missing a point, and the radius
+// at most two units in the last place of the circle's largest number above the true minimum.
+// Returns the radius's excess over the minimum, approximately.
+struct Excess {
+  long double absolute = 0;
+  long double relative = 0;  // to the minimum
+  long double units = 0;     // in the last place of the circle's largest number
+};
+
+Excess expect_exact_ending(std::span<const TRealPoint> points, const SearchOutcome& outcome,
+                           const ResultRecord& record) {
+  EXPECT_EQ(outcome.end, SearchEnd::Cycled);
+  EXPECT_EQ(outcome.message, kCycledMessage);
+  EXPECT_EQ(record.resultcount, static_cast<std::int64_t>(points.size()));
+  const TCircle& circle = record.resultcircle;
   for (std::size_t k = 0; k < points.size(); ++k) {
-    EXPECT_TRUE(exactly_within(points[k], circle, relative)) << "point " << k;
+    EXPECT_TRUE(exactly_within(points[k], circle)) << "point " << k << " outside";
   }
+  const TCircle smaller{circle.center, std::nextafter(circle.radius, 0.0)};
+  EXPECT_FALSE(holds_every_point_exactly(points, smaller)) << "the radius is not the smallest double";
+  const double largest = std::max({std::fabs(circle.center.x), std::fabs(circle.center.y), circle.radius});
+  const double unit = std::nextafter(largest, HUGE_VAL) - largest;
+  long double minimum = 0;
+  EXPECT_TRUE(at_most_above_minimum(points, circle.radius, 2 * unit, minimum))
+      << "radius " << circle.radius << " more than two units of " << unit << " above the minimum";
+  // The support: points of the set, on the exact circle's boundary up to the rounding.
+  for (const TRealPoint& vertex : record.resulttriangle) {
+    EXPECT_TRUE(std::any_of(points.begin(), points.end(),
+                            [&](TRealPoint p) { return p.x == vertex.x && p.y == vertex.y; }));
+  }
+  const long double excess = circle.radius - minimum;
+  return Excess{excess, excess / minimum, excess / unit};
 }
 
-bool holds_every_point(std::span<const TRealPoint> points, const TCircle& circle, double relative) {
-  for (const TRealPoint& point : points) {
-    if (!exactly_within(point, circle, relative)) return false;
-  }
-  return true;
-}
-
-TEST(DrawshapeCycle, RepeatedRestartsEndWithTheLastCircleWhenItHoldsEveryPoint) {
+TEST(DrawshapeCycle, RestartsStopWhenAStartPairComesRoundAndTheExactCircleIsWritten) {
   // Integer points near a circle of radius 7.6e11: a point on the circle comes out one double
   // step outside it in every iteration, and a third restart would begin where the second did.
-  const std::vector<TRealPoint> points = fixture_points("cycle_last_circle.txt");
+  const std::vector<TRealPoint> points = fixture_points("cycle_radius_7e11.txt");
   ResultRecord record = untouched_record();
   Recorder recorder(record);
   const SearchOutcome outcome = drawshape(points, record, build_scans(), &recorder);
-  EXPECT_EQ(outcome.end, SearchEnd::Cycled);
-  EXPECT_EQ(outcome.message, kCycledMessage);
 
   // Stopped when the third restart would have begun from the second one's pair.
   ASSERT_EQ(recorder.restarts.size(), 2u);
@@ -495,144 +515,174 @@ TEST(DrawshapeCycle, RepeatedRestartsEndWithTheLastCircleWhenItHoldsEveryPoint) 
   EXPECT_EQ(next.ia, recorder.restarts[1].pair.ia);
   EXPECT_EQ(next.ib, recorder.restarts[1].pair.ib);
 
-  expect_circle(record.resultcircle, last.circle);
-  EXPECT_EQ(record.resultcount, 6);
-  expect_triangle(record.resulttriangle, recorder.triangles.back());
-  // A point lies outside by the search's own test, but within 1e-9 of the radius.
-  EXPECT_NE(containsall(points, record.resultcircle), -1);
-  expect_holds_every_point(points, record.resultcircle, 1e-9);
+  // Not the last circle built, which leaves a point outside, but the exact one.
+  EXPECT_FALSE(holds_every_point_exactly(points, last.circle));
+  const ExactCircle exact = exact_enclosing_circle(points);
+  expect_circle(record.resultcircle, exact.circle);
+  expect_triangle(record.resulttriangle, exact.support);
+  expect_exact_ending(points, outcome, record);
 }
 
-TEST(DrawshapeCycle, ALastCircleThatMissesAPointGivesWayToTheSmallestBuiltCircleThatHoldsThemAll) {
-  // Points 0 and 4 lie 3e6 apart on a circle of radius 1e10: the circle through them and point 3
-  // misses point 1 by 200, and the iterations alternate between it and good circles.
-  const std::vector<TRealPoint> points = fixture_points("cycle_smallest_circle.txt");
-  ResultRecord record = untouched_record();
-  Recorder recorder(record);
-  const SearchOutcome outcome = drawshape(points, record, build_scans(), &recorder);
-  EXPECT_EQ(outcome.end, SearchEnd::CycledSmallest);
-  EXPECT_EQ(outcome.message, kCycledSmallestMessage);
-  ASSERT_FALSE(recorder.steps.empty());
-  EXPECT_FALSE(holds_every_point(points, recorder.steps.back().circle, 1e-9));
-
-  // The smallest of the circles built that holds every point, with the triangle recorded then.
-  std::optional<std::size_t> smallest;
-  for (std::size_t k = 0; k < recorder.steps.size(); ++k) {
-    const TCircle& circle = recorder.steps[k].circle;
-    if ((!smallest || circle.radius < recorder.steps[*smallest].circle.radius) &&
-        holds_every_point(points, circle, 1e-9)) {
-      smallest = k;
-    }
-  }
-  ASSERT_TRUE(smallest.has_value());
-  for (const Recorder::Restart& restart : recorder.restarts) {
-    EXPECT_FALSE(restart.circle.radius < recorder.steps[*smallest].circle.radius &&
-                 holds_every_point(points, restart.circle, 1e-9));
-  }
-  expect_circle(record.resultcircle, recorder.steps[*smallest].circle);
-  expect_triangle(record.resulttriangle, recorder.triangles[*smallest]);
-  EXPECT_EQ(record.resultcount, 6);
-  expect_holds_every_point(points, record.resultcircle, 1e-9);
-}
-
-TEST(DrawshapeCycle, WithNoBuiltCircleHoldingEveryPointTheExactCircleEndsTheSearch) {
-  // Three points near 9.8e13, a hundred or so apart: the search repeats, and every circle it
-  // builds misses a point by more than 1e-9 of its radius.
-  const std::vector<TRealPoint> points = fixture_points("cycle_exact_circle.txt");
-  ResultRecord record = untouched_record();
-  Recorder recorder(record);
-  const SearchOutcome outcome = drawshape(points, record, build_scans(), &recorder);
-  EXPECT_EQ(outcome.end, SearchEnd::CycledExact);
-  EXPECT_EQ(outcome.message, kCycledExactMessage);
-  for (const SearchStep& step : recorder.steps) ASSERT_FALSE(holds_every_point(points, step.circle, 1e-9));
-  for (const Recorder::Restart& restart : recorder.restarts) {
-    ASSERT_FALSE(holds_every_point(points, restart.circle, 1e-9));
-  }
-
-  // The triangle is acute, so its circumcircle is the smallest: the exact centre rounded to the
-  // nearest doubles, the radius to the farthest point rounded up, every point inside as written.
-  expect_circle(record.resultcircle, TCircle{{98259481840702.4, -181792728995.13416}, 78.12768701367104});
-  expect_holds_every_point(points, record.resultcircle, 0);
-  const TCircle smaller{record.resultcircle.center, std::nextafter(record.resultcircle.radius, 0.0)};
-  EXPECT_FALSE(holds_every_point(points, smaller, 0));
-  expect_triangle(record.resulttriangle, TTriangle{points[0], points[1], points[2]});
-  EXPECT_EQ(record.resultcount, 3);
-}
-
-TEST(DrawshapeCycle, EveryRepeatingSearchEndsWithACircleThatHoldsEveryPoint) {
+TEST(DrawshapeCycle, TheFixturesEndWithTheirExactCircles) {
   struct Case {
-    const char* name;
-    std::vector<TRealPoint> points;
-    SearchEnd end;
+    const char* fixture;
+    TCircle circle;
+    std::vector<int> support;  // indexes of the triangle's points
   };
   const Case kCases[] = {
-      {"five points near a circle of radius 1e11",
-       {{-27889165714, 95315210182},
-        {-23947607026, -96381050908},
-        {74304188348, -65891444439},
-        {80155098732, 58634077153},
-        {76064311022, 63851510906}},
-       SearchEnd::Cycled},
-      {"four points near a circle of radius 2.5e10",
-       {{2931860430, 24715284127},
-        {17812304000, -17382833523},
-        {-21487552392, -12558907886},
-        {-11125639320, -22263450424}},
-       SearchEnd::Cycled},
-      {"two close points on a circle of radius 2.1e11",
-       {{142902032909, 160345771526},
-        {142853922748, 160388634920},
-        {64825714356, 204766657965},
-        {26275330462, -213169801954},
-        {-183899027874, 110963530059},
-        {210627040423, 42047678875}},
-       SearchEnd::CycledSmallest},
-      {"two close points on a circle of radius 3.1e11",
-       {{309324516276, 26481049691},
-        {309316558042, 26573845853},
-        {55139550112, -305520101427},
-        {275465016547, -143184939925},
-        {4351762801, 310425457273},
-        {-108151056681, 291009022715}},
-       SearchEnd::CycledSmallest},
-      {"three points at 1e13 with a spread of 300",
-       {{10000000000112, -19999999721}, {10000000000288, -19999999712}, {10000000000281, -19999999852}},
-       SearchEnd::CycledExact},
-      {"four points at 1e13",
-       {{10000000000057, -19999999990},
-        {10000000000201, -19999999890},
-        {10000000000003, -19999999701},
-        {10000000000208, -19999999865}},
-       SearchEnd::CycledExact},
-      {"six points at 1e12",
-       {{1000000000198, -1999999929},
-        {1000000000140, -1999999762},
-        {1000000000103, -1999999826},
-        {1000000000274, -1999999803},
-        {1000000000211, -1999999794},
-        {1000000000233, -1999999745}},
-       SearchEnd::CycledExact},
-      {"six points at 1e13 that use up the restarts",
-       {{10000000000206, -19999999985},
-        {10000000000209, -19999999878},
-        {10000000000135, -19999999731},
-        {10000000000281, -19999999717},
-        {10000000000082, -19999999749},
-        {10000000000032, -19999999837}},
-       SearchEnd::CycledExact},
+      {"cycle_radius_7e11.txt",
+       {{-0.38407953365745073, -0.13466800468432949}, 760000000000.11084},
+       {3, 4, 5}},
+      {"cycle_close_pair_1e10.txt",
+       {{-0.41883558823790928, 0.41248621171734451}, 10000000000.352684},
+       {3, 4, 5}},
+      // The circumcircle of an acute triangle, radius about 78.128.
+      {"cycle_small_spread_1e14.txt",
+       {{98259481840702.406, -181792728995.13416}, 78.127687013671036},
+       {0, 1, 2}},
+      // The search's last circle leaves point 6 1.566 outside; the minimum is 19168715597.417.
+      {"cycle_eight_points_2e10.txt",
+       {{-0.028636629426500571, -0.13804793771915458}, 19168715597.417004},
+       {5, 6, 7}},
+      // The search's last circle leaves a point 5.8e8 outside.
+      {"cycle_six_points_7e20.txt",
+       {{-1.7496391588225587e+17, 6.229874028739008e+17}, 6.8551214664079494e+20},
+       {2, 3, 5}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.fixture);
+    const std::vector<TRealPoint> points = fixture_points(c.fixture);
     ResultRecord record = untouched_record();
-    const SearchOutcome outcome = drawshape(c.points, record);
-    EXPECT_EQ(outcome.end, c.end);
-    EXPECT_EQ(outcome.message, c.end == SearchEnd::Cycled           ? kCycledMessage
-                               : c.end == SearchEnd::CycledSmallest ? kCycledSmallestMessage
-                                                                    : kCycledExactMessage);
-    EXPECT_EQ(record.resultcount, static_cast<std::int64_t>(c.points.size()));
-    // Inside exactly where the circle is computed exactly, within 1e-9 of the radius otherwise.
-    expect_holds_every_point(c.points, record.resultcircle, c.end == SearchEnd::CycledExact ? 0 : 1e-9);
+    const SearchOutcome outcome = drawshape(points, record);
+    expect_circle(record.resultcircle, c.circle);
+    ASSERT_EQ(c.support.size(), 3u);
+    expect_triangle(record.resulttriangle, TTriangle{points[static_cast<std::size_t>(c.support[0])],
+                                                     points[static_cast<std::size_t>(c.support[1])],
+                                                     points[static_cast<std::size_t>(c.support[2])]});
+    expect_exact_ending(points, outcome, record);
   }
+}
+
+TEST(DrawshapeCycle, EveryRepeatingSearchEndsWithTheExactCircle) {
+  const std::vector<TRealPoint> kSets[] = {
+      // Five points near a circle of radius 1e11.
+      {{-27889165714, 95315210182},
+       {-23947607026, -96381050908},
+       {74304188348, -65891444439},
+       {80155098732, 58634077153},
+       {76064311022, 63851510906}},
+      // Four points near a circle of radius 2.5e10.
+      {{2931860430, 24715284127},
+       {17812304000, -17382833523},
+       {-21487552392, -12558907886},
+       {-11125639320, -22263450424}},
+      // Two close points on a circle of radius 2.1e11.
+      {{142902032909, 160345771526},
+       {142853922748, 160388634920},
+       {64825714356, 204766657965},
+       {26275330462, -213169801954},
+       {-183899027874, 110963530059},
+       {210627040423, 42047678875}},
+      // Two close points on a circle of radius 3.1e11.
+      {{309324516276, 26481049691},
+       {309316558042, 26573845853},
+       {55139550112, -305520101427},
+       {275465016547, -143184939925},
+       {4351762801, 310425457273},
+       {-108151056681, 291009022715}},
+      // Three points at 1e13 with a spread of 300.
+      {{10000000000112, -19999999721}, {10000000000288, -19999999712}, {10000000000281, -19999999852}},
+      // Four points at 1e13.
+      {{10000000000057, -19999999990},
+       {10000000000201, -19999999890},
+       {10000000000003, -19999999701},
+       {10000000000208, -19999999865}},
+      // Six points at 1e12.
+      {{1000000000198, -1999999929},
+       {1000000000140, -1999999762},
+       {1000000000103, -1999999826},
+       {1000000000274, -1999999803},
+       {1000000000211, -1999999794},
+       {1000000000233, -1999999745}},
+      // Six points at 1e13 that use up the restarts.
+      {{10000000000206, -19999999985},
+       {10000000000209, -19999999878},
+       {10000000000135, -19999999731},
+       {10000000000281, -19999999717},
+       {10000000000082, -19999999749},
+       {10000000000032, -19999999837}},
+  };
+  for (std::size_t k = 0; k < std::size(kSets); ++k) {
+    SCOPED_TRACE(::testing::Message() << "set " << k);
+    ResultRecord record = untouched_record();
+    const SearchOutcome outcome = drawshape(kSets[k], record);
+    expect_exact_ending(kSets[k], outcome, record);
+  }
+}
+
+// Integer points as a point file writes them: with 12 significant digits near a circle of
+// radius 1e10 to 1e21 about the origin, or, one set in four, within 1e2 to 1e6 of an offset of
+// 1e10 to 1e15.
+struct RandomSet {
+  std::vector<TRealPoint> points;
+  bool offset = false;
+};
+
+RandomSet random_set(std::mt19937_64& random) {
+  constexpr int kCounts[] = {3, 4, 5, 6, 6, 8, 8, 12};
+  std::uniform_real_distribution<double> unit(0, 1);
+  const int count = kCounts[random() % std::size(kCounts)];
+  const bool offset = random() % 4 == 0;
+  const int exponent = offset ? 10 + static_cast<int>(random() % 6) : 10 + static_cast<int>(random() % 12);
+  const double scale = (1 + 9 * unit(random)) * std::pow(10.0, exponent);
+  const TRealPoint centre = offset ? TRealPoint{scale, -2e-3 * scale} : TRealPoint{0, 0};
+  const double spread = offset ? std::pow(10.0, 2 + 4 * unit(random)) : scale;
+  const double step = offset ? 1 : std::pow(10.0, std::max(0, exponent - 11));
+  const auto rounded = [step](double value) { return std::round(value / step) * step; };
+  std::vector<TRealPoint> points;
+  for (int k = 0; k < count; ++k) {
+    const double angle = 6.283185307179586 * unit(random);
+    points.push_back(TRealPoint{rounded(centre.x + spread * std::cos(angle)),
+                                rounded(centre.y + spread * std::sin(angle))});
+  }
+  return RandomSet{points, offset};
+}
+
+// Searches random sets and checks every repeating one exactly; ZIRKONA_LONG_SWEEP asks for many
+// more (the long label). Prints, for each kind of set, how many repeated and the largest excess.
+TEST(DrawshapeCycle, SweepOfRandomSetsAtLargeCoordinates) {
+  const int sets = std::getenv("ZIRKONA_LONG_SWEEP") != nullptr ? 200000 : 2000;
+  std::mt19937_64 random(20261226);
+  int failed = 0;
+  int repeated[2] = {0, 0};
+  Excess largest[2];
+  for (int k = 0; k < sets && !::testing::Test::HasFailure(); ++k) {
+    const RandomSet set = random_set(random);
+    ResultRecord record;
+    SearchOutcome outcome;
+    if (error_of([&] { outcome = drawshape(set.points, record); })) {
+      ++failed;
+      continue;
+    }
+    if (outcome.end != SearchEnd::Cycled) continue;
+    SCOPED_TRACE(::testing::Message() << "set " << k);
+    const Excess excess = expect_exact_ending(set.points, outcome, record);
+    ++repeated[set.offset];
+    Excess& kind = largest[set.offset];
+    kind.absolute = std::max(kind.absolute, excess.absolute);
+    kind.relative = std::max(kind.relative, excess.relative);
+    kind.units = std::max(kind.units, excess.units);
+  }
+  std::printf("%d sets, %d ended with a floating-point error\n", sets, failed);
+  for (const bool offset : {false, true}) {
+    std::printf(
+        "%s: %d repeated; the largest excess of the radius over the minimum %.3Lg, %.3Lg of it, "
+        "%.3Lg units in the last place\n",
+        offset ? "at an offset" : "about the origin", repeated[offset], largest[offset].absolute,
+        largest[offset].relative, largest[offset].units);
+  }
+  EXPECT_GT(repeated[0], 0);
+  EXPECT_GT(repeated[1], 0);
 }
 
 }  // namespace
