@@ -13,19 +13,13 @@ constexpr std::array<char32_t, 32> kHighControls = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// Calls `take` with each character of well-formed UTF-8 text.
+// Calls `take` with each character of UTF-8 text.
 template <typename Take>
 void for_each_character(std::string_view utf8, Take take) {
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t ch = length == 1 ? lead : length == 2 ? lead & 0x1Fu : length == 3 ? lead & 0x0Fu : lead & 0x07u;
-    for (std::size_t j = 1; j < length && i + j < utf8.size(); ++j) {
-      ch = (ch << 6) | (static_cast<unsigned char>(utf8[i + j]) & 0x3Fu);
-    }
-    take(ch);
-    i += length;
+  while (!utf8.empty()) {
+    const DecodedCharacter decoded = decode_utf8(utf8);
+    take(decoded.character);
+    utf8.remove_prefix(decoded.length);
   }
 }
 
@@ -42,24 +36,6 @@ unsigned char unicode_to_ansi(char32_t ch) {
     if (kHighControls[i] == ch) return static_cast<unsigned char>(0x80 + i);
   }
   return '?';
-}
-
-void append_utf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
 }
 
 std::string ansi_to_utf8(std::string_view ansi) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf.h"
+
 namespace zirkona {
 
 // A single-byte code page as plain data: the character of each byte, and back.
@@ -23,7 +25,7 @@ class CodePage {
   // The byte of a character, or '?' when the code page cannot represent it (no look-alikes).
   unsigned char from_unicode(char32_t ch) const;
   std::string to_utf8(std::string_view bytes) const;
-  // Well-formed UTF-8 as bytes of the code page, '?' for each character it lacks.
+  // UTF-8 as bytes of the code page, '?' for each character it lacks.
   std::string from_utf8(std::string_view utf8) const;
 
  private:
@@ -40,13 +42,10 @@ char32_t ansi_to_unicode(unsigned char byte);
 // The code-page byte of a character, or '?' when the code page cannot represent it.
 unsigned char unicode_to_ansi(char32_t ch);
 
-// Well-formed UTF-8 text as code-page bytes, '?' for each character the code page cannot represent.
+// UTF-8 text as code-page bytes, '?' for each character the code page cannot represent.
 std::string utf8_to_ansi(std::string_view utf8);
 
 // Code-page text as UTF-8, for the terminal.
 std::string ansi_to_utf8(std::string_view ansi);
-
-// Appends the UTF-8 form of a character (no validation: callers pass scalar values).
-void append_utf8(std::string& out, char32_t ch);
 
 }  // namespace zirkona

@@ -1,6 +1,6 @@
 #include "base/split_command_line.h"
 
-#include "base/codepage.h"
+#include "base/utf.h"
 
 namespace zirkona {
 namespace {
@@ -51,19 +51,7 @@ std::vector<std::string> split_command_line(std::string_view line) {
 }
 
 std::vector<std::string> split_command_line(std::u16string_view line) {
-  std::string utf8;
-  utf8.reserve(line.size());
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char32_t ch = line[i];
-    if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < line.size() && line[i + 1] >= 0xDC00 &&
-        line[i + 1] <= 0xDFFF) {
-      ch = 0x10000 + ((ch - 0xD800) << 10) + (line[++i] - 0xDC00);
-    } else if (ch >= 0xD800 && ch <= 0xDFFF) {
-      ch = 0xFFFD;
-    }
-    append_utf8(utf8, ch);
-  }
-  return split_command_line(std::string_view(utf8));
+  return split_command_line(std::string_view(utf16_to_utf8(line)));
 }
 
 }  // namespace zirkona

@@ -1,5 +1,7 @@
 #include "base/text_rules.h"
 
+#include "base/utf.h"
+
 namespace zirkona {
 
 std::string_view application_title_name(std::string_view program_path) {
@@ -22,36 +24,6 @@ std::string application_title(std::string_view program_path) {
 }
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at the start of `text`, or 0 when its first byte
-// starts none (overlong forms, surrogates and code points above U+10FFFF are ill-formed).
-std::size_t utf8_sequence_length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
 
 // The escape of one byte that a terminal must not get as it is.
 std::string_view escape_of(unsigned char byte, char (&room)[4]) {
@@ -94,14 +66,14 @@ void write_for_terminal(std::string_view text, TextSink sink, void* context, Car
       replace(escape_of(byte, room), i + 1);
     } else if (byte < 0x80) {
       ++i;
-    } else if (const std::size_t length = utf8_sequence_length(text.substr(i));
-               length == 0 || (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)) {
-      // An ill-formed byte, or a C1 control character (U+0080 to U+009F, C2 80 to C2 9F): the
-      // terminal must not see its bytes.
-      const std::size_t end = length == 0 ? i + 1 : i + length;
+    } else if (const DecodedCharacter decoded = decode_utf8(text.substr(i)); !decoded.well_formed) {
+      replace(escape_of(byte, room), i + 1);
+    } else if (decoded.character <= 0x9F) {
+      // A C1 control character: the terminal must not see its bytes.
+      const std::size_t end = i + decoded.length;
       while (i < end) replace(escape_of(static_cast<unsigned char>(text[i]), room), i + 1);
     } else {
-      i += length;
+      i += decoded.length;
     }
   }
   if (i > plain_from) sink(context, text.substr(plain_from, i - plain_from));

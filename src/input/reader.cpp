@@ -10,11 +10,11 @@
 #include <span>
 
 #include "base/codepage.h"
+#include "base/utf.h"
 
 namespace zirkona {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 // The characters the line list's text has room for before its first line: a whole read of the
 // usual size and an eighth more. Doubled, the room then passes each bound of the lines (1 MiB,
 // 4 MiB) with space for their line breaks and one more read, instead of falling just short of it:
@@ -41,38 +41,6 @@ Detected detect_encoding(std::string_view head) {
   if (head.starts_with("\xFF\xFE")) return {Encoding::Utf16LE, 2};
   if (head.starts_with("\xFE\xFF")) return {Encoding::Utf16BE, 2};
   return {Encoding::Ansi, 0};
-}
-
-// What a UTF-8 lead byte starts (Unicode's table of well-formed byte sequences): the number of
-// continuation bytes, and the range the first of them must lie in; the later ones lie in 80..BF.
-// The narrower first ranges exclude overlong forms, surrogates and code points above U+10FFFF.
-struct Utf8Lead {
-  int continuations;  // 0: the byte starts nothing and is ill-formed by itself
-  unsigned char low;
-  unsigned char high;
-};
-
-Utf8Lead utf8_lead(unsigned char byte) {
-  if (byte >= 0xC2 && byte <= 0xDF) return {1, 0x80, 0xBF};
-  if (byte == 0xE0) return {2, 0xA0, 0xBF};
-  if (byte == 0xED) return {2, 0x80, 0x9F};
-  if (byte >= 0xE1 && byte <= 0xEF) return {2, 0x80, 0xBF};
-  if (byte == 0xF0) return {3, 0x90, 0xBF};
-  if (byte >= 0xF1 && byte <= 0xF3) return {3, 0x80, 0xBF};
-  if (byte == 0xF4) return {3, 0x80, 0x8F};
-  return {0, 0, 0};
-}
-
-// The payload bits of a lead byte that starts `continuations` more bytes.
-char32_t utf8_lead_bits(unsigned char byte, int continuations) {
-  return byte & (0x7F >> (continuations + 1));
-}
-
-bool is_high_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-char32_t combine_surrogates(char32_t high, char32_t low) {
-  return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
 }
 
 bool is_break_or_nul(char byte) { return byte == '\r' || byte == '\n' || byte == '\0'; }
@@ -357,9 +325,9 @@ class StreamDecoder {
   // The end of the file: a character cut off by it is one U+FFFD (which may still begin the line
   // that decides the cap).
   void finish() {
-    if (utf8_needed_ > 0 && !lines_.take(kReplacement)) return;
-    if (high_surrogate_ != 0 && !lines_.take(kReplacement)) return;
-    if (has_odd_byte_ && !lines_.take(kReplacement)) return;
+    if (utf8_.open() && !lines_.take(kReplacementCharacter)) return;
+    if (utf16_.open() && !lines_.take(kReplacementCharacter)) return;
+    if (has_odd_byte_ && !lines_.take(kReplacementCharacter)) return;
     lines_.finish();
   }
 
@@ -367,39 +335,19 @@ class StreamDecoder {
   std::size_t feed_utf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       // Between sequences, a run of ASCII characters is copied whole.
-      if (utf8_needed_ == 0) {
+      if (!utf8_.open()) {
         const std::size_t end = ascii_run_end(bytes, i);
         if (!lines_.take_plain(bytes.substr(i, end - i))) return i + 1;
         if (end == bytes.size()) break;
         i = end;
       }
       const auto byte = static_cast<unsigned char>(bytes[i]);
-      if (utf8_needed_ > 0) {
-        if (byte >= utf8_low_ && byte <= utf8_high_) {
-          utf8_code_ = (utf8_code_ << 6) | (byte & 0x3F);
-          utf8_low_ = 0x80;
-          utf8_high_ = 0xBF;
-          if (--utf8_needed_ == 0 && !lines_.take(utf8_code_)) return i + 1;
-          continue;
-        }
-        // The byte breaks the sequence: what came before is one ill-formed subsequence, and the
-        // byte starts afresh.
-        utf8_needed_ = 0;
-        if (!lines_.take(kReplacement)) return i;
+      DecodeStep step = utf8_.take(byte);
+      if (step.again) {
+        if (!lines_.take(step.character)) return i;
+        step = utf8_.take(byte);
       }
-      if (byte < 0x80) {
-        if (!lines_.take(byte)) return i + 1;
-        continue;
-      }
-      const Utf8Lead lead = utf8_lead(byte);
-      if (lead.continuations == 0) {
-        if (!lines_.take(kReplacement)) return i + 1;
-        continue;
-      }
-      utf8_needed_ = lead.continuations;
-      utf8_low_ = lead.low;
-      utf8_high_ = lead.high;
-      utf8_code_ = utf8_lead_bits(byte, lead.continuations);
+      if (step.done && !lines_.take(step.character)) return i + 1;
     }
     return bytes.size();
   }
@@ -413,38 +361,29 @@ class StreamDecoder {
         continue;
       }
       has_odd_byte_ = false;
-      const char32_t unit = encoding_ == Encoding::Utf16LE ? (char32_t{byte} << 8) | odd_byte_
-                                                           : (char32_t{odd_byte_} << 8) | byte;
+      const auto unit = static_cast<char16_t>(encoding_ == Encoding::Utf16LE ? (byte << 8) | odd_byte_
+                                                                             : (odd_byte_ << 8) | byte);
       if (!take_utf16_unit(unit)) return i + 1;
     }
     return bytes.size();
   }
 
-  bool take_utf16_unit(char32_t unit) {
-    if (high_surrogate_ != 0) {
-      const char32_t high = high_surrogate_;
-      high_surrogate_ = 0;
-      if (is_low_surrogate(unit)) return lines_.take(combine_surrogates(high, unit));
-      if (!lines_.take(kReplacement)) return false;  // a lone high surrogate; the unit goes on
+  bool take_utf16_unit(char16_t unit) {
+    DecodeStep step = utf16_.take(unit);
+    if (step.again) {
+      if (!lines_.take(step.character)) return false;
+      step = utf16_.take(unit);
     }
-    if (is_high_surrogate(unit)) {
-      high_surrogate_ = unit;
-      return true;
-    }
-    return lines_.take(is_low_surrogate(unit) ? kReplacement : unit);
+    return !step.done || lines_.take(step.character);
   }
 
   Encoding encoding_;
   LineCollector& lines_;
-  // UTF-8: the continuation bytes still needed, the range of the next one, the bits so far.
-  int utf8_needed_ = 0;
-  unsigned char utf8_low_ = 0;
-  unsigned char utf8_high_ = 0;
-  char32_t utf8_code_ = 0;
-  // UTF-16: the first byte of a unit, and a high surrogate waiting for its low one.
+  Utf8Decoder utf8_;
+  Utf16Decoder utf16_;
+  // UTF-16: the first byte of a unit.
   bool has_odd_byte_ = false;
   unsigned char odd_byte_ = 0;
-  char32_t high_surrogate_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -483,50 +422,29 @@ DecodedText decode_whole(std::string_view bytes, const CodePage& code_page) {
 
     case Encoding::Utf8:
       while (i < body.size()) {
-        const auto byte = static_cast<unsigned char>(body[i]);
-        if (byte < 0x80) {
-          if (append(byte, i + 1)) break;
-          ++i;
-          continue;
-        }
-        const Utf8Lead lead = utf8_lead(byte);
-        // The longest well-formed start of a sequence; short of a whole one, it is one U+FFFD.
-        std::size_t end = i + 1;
-        char32_t code = utf8_lead_bits(byte, lead.continuations);
-        for (int k = 0; k < lead.continuations && end < body.size(); ++k, ++end) {
-          const auto next = static_cast<unsigned char>(body[end]);
-          const unsigned char low = k == 0 ? lead.low : 0x80;
-          const unsigned char high = k == 0 ? lead.high : 0xBF;
-          if (next < low || next > high) break;
-          code = (code << 6) | (next & 0x3F);
-        }
-        const bool whole =
-            lead.continuations > 0 && end - i == static_cast<std::size_t>(lead.continuations) + 1;
-        append(whole ? code : kReplacement, end);
-        i = end;
+        const DecodedCharacter next = decode_utf8(body.substr(i));
+        i += next.length;
+        if (append(next.character, i)) break;
       }
       break;
 
     case Encoding::Utf16LE:
     case Encoding::Utf16BE: {
       const bool little = detected.encoding == Encoding::Utf16LE;
-      const auto unit_at = [&](std::size_t at) -> char32_t {
-        const auto first = static_cast<unsigned char>(body[at]);
-        const auto second = static_cast<unsigned char>(body[at + 1]);
-        return little ? (char32_t{second} << 8) | first : (char32_t{first} << 8) | second;
-      };
-      while (i + 1 < body.size()) {
-        const char32_t unit = unit_at(i);
-        if (is_high_surrogate(unit) && i + 3 < body.size() && is_low_surrogate(unit_at(i + 2))) {
-          append(combine_surrogates(unit, unit_at(i + 2)), i + 4);
-          i += 4;
-          continue;
-        }
-        const bool lone = is_high_surrogate(unit) || is_low_surrogate(unit);
-        if (append(lone ? kReplacement : unit, i + 2)) break;
-        i += 2;
+      std::u16string units(body.size() / 2, u'\0');
+      for (std::size_t at = 0; at < units.size(); ++at) {
+        const auto first = static_cast<unsigned char>(body[2 * at]);
+        const auto second = static_cast<unsigned char>(body[2 * at + 1]);
+        units[at] = static_cast<char16_t>(little ? (second << 8) | first : (first << 8) | second);
       }
-      if (!decoded.ended_at_nul && i < body.size()) append(kReplacement, body.size());  // odd last byte
+      const std::u16string_view rest = units;
+      while (i < units.size()) {
+        const DecodedCharacter next = decode_utf16(rest.substr(i));
+        i += next.length;
+        if (append(next.character, 2 * i)) break;
+      }
+      if (!decoded.ended_at_nul && body.size() % 2 != 0)
+        append(kReplacementCharacter, body.size());  // odd last byte
       break;
     }
   }

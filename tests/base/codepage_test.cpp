@@ -26,9 +26,6 @@ TEST(AnsiCodePage, MapsTheWindowsCharactersAndReplacesTheRest) {
 
 TEST(AnsiCodePage, ConvertsToUtf8ForTheTerminal) {
   EXPECT_EQ(ansi_to_utf8("a\xE4\x80;"), "a\xC3\xA4\xE2\x82\xAC;");
-  std::string four;
-  append_utf8(four, U'\U0001F600');
-  EXPECT_EQ(four, "\xF0\x9F\x98\x80");
 }
 
 TEST(AnsiCodePage, ConvertsUtf8BackWithAQuestionMarkForWhatItLacks) {

@@ -1,21 +1,12 @@
 #include "platform/window/box_text.h"
 
+#include "base/utf.h"
+
 namespace zirkona {
 namespace {
 
 constexpr std::size_t kTabStop = 8;
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // U+2026
-
-// The length of the UTF-8 character that starts at `at`; a stray byte is one character.
-std::size_t character_length(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (at + length > text.size()) length = text.size() - at;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return i;
-  }
-  return length;
-}
 
 void drop_last_character(std::string& line) {
   while (!line.empty() && (static_cast<unsigned char>(line.back()) & 0xC0) == 0x80) line.pop_back();
@@ -121,7 +112,7 @@ std::vector<std::string> box_lines(std::string_view text, const TextWidth& width
       ++at;
       continue;
     }
-    const std::size_t length = character_length(text, at);
+    const std::size_t length = decode_utf8(text.substr(at)).length;
     lines.add(text.substr(at, length));
     ++column;
     at += length;
