@@ -20,8 +20,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # the 64-bit build; the scans need SSE2 anyway. Extended values stay on the x87 unit.
 set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse -ffp-contract=off")
-# One file to copy: no MinGW runtime DLLs beside the program.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# One file to copy: no MinGW runtime DLLs beside the program. The headers name Windows Vista (6.0),
+# the oldest whose functions the programs import, so that an older one refuses them plainly; and
+# the programs keep no per-user state a terminal server would have to give each session.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+  "-static -Wl,--major-os-version,6,--minor-os-version,0,--major-subsystem-version,6,--minor-subsystem-version,0,--tsaware")
 
 find_program(ZIRKONA_WINE wine)
 if(ZIRKONA_WINE)

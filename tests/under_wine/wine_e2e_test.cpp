@@ -198,6 +198,31 @@ TEST(WineRun, AFloatingPointErrorLeavesTheWindowOpenAndWritesNoResult) {
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"in.txt"});
 }
 
+// The pixels per inch the Wine prefix gives its programs: 96 unless the prefix says otherwise.
+int prefix_dpi() {
+  TempDir dir;
+  const auto query = run_process(
+      find_program("wine"), {"reg", "query", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels"}, dir.path());
+  const auto at = query.out.find("REG_DWORD");
+  if (at == std::string::npos) return 96;
+  return static_cast<int>(std::stoul(query.out.substr(query.out.find("0x", at)), nullptr, 16));
+}
+
+// The client area is the design's 323 × 169 pixels at 96 per inch, in the screen's pixels: the
+// program declares that it scales itself, so the system leaves it alone.
+TEST(WineRun, TheWindowHasTheDesignSizeAtTheScreensPixelsPerInch) {
+  TempDir dir;
+  write_file(dir / "in.txt", "1 2\n3;4\n");  // a box holds the window open until it is measured
+  const int dpi = prefix_dpi();
+  const auto result = run_windows({"--size"}, {"in.txt", "out.txt"}, dir.path());
+  EXPECT_EQ(result.exit_status, 1);
+  // Rounded as the system's MulDiv rounds: half away from zero.
+  const auto scaled = [&](int length) { return std::to_string((length * dpi + 48) / 96); };
+  EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1),
+            "winrun: the window Zirkona has a client area of " + scaled(323) + "x" + scaled(169) + "\n")
+      << "at " << dpi << " pixels per inch";
+}
+
 TEST(WineRun, TheTitleComesFromTheProgramFileName) {
   TempDir dir;
   std::filesystem::copy_file(windows_build() + "/zirkona.exe", dir / "POINTS.V2.EXE");

@@ -11,7 +11,8 @@
 // escapes: an argument cannot hold a double quote; an empty one becomes a pair of quotes, which
 // the rules skip). With --command-line, TEXT follows the quoted program name and a blank as it is.
 //
-// Options: -v tells on standard error when the window is closed; --timeout SECONDS (default 60)
+// Options: -v tells on standard error when the window is closed; --size tells the client area of
+// the program's window when it first shows, in the screen's pixels; --timeout SECONDS (default 60)
 // ends a program that does not finish, with exit code 124; --hold FILE keeps FILE open for
 // writing (others may read it) while the program runs, as another program might. Exit code 125:
 // winrun itself failed.
@@ -131,70 +132,89 @@ void report(const Box& box) {
 
 int usage() {
   write_error(
-      "usage: winrun [-v] [--timeout SECONDS] [--hold FILE] PROGRAM ARG...\n"
-      "       winrun [-v] [--timeout SECONDS] [--hold FILE] --command-line TEXT PROGRAM\n");
+      "usage: winrun [-v] [--size] [--timeout SECONDS] [--hold FILE] PROGRAM ARG...\n"
+      "       winrun [-v] [--size] [--timeout SECONDS] [--hold FILE] --command-line TEXT PROGRAM\n");
   return kFailed;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  // 1. Options, the program and the command line it gets.
+struct Options {
   bool verbose = false;
+  bool size = false;
   DWORD timeout_ms = 60000;
   std::optional<std::wstring> verbatim;
-  HANDLE held = INVALID_HANDLE_VALUE;
+  std::optional<std::wstring> hold;
+  std::wstring program;
+  std::wstring command_line;  // the program's, its name first
+};
+
+// The options, the program and the command line it gets; nullopt after telling what is wrong.
+std::optional<Options> parse_options(int argc, wchar_t** argv) {
+  Options options;
   int at = 1;
   for (; at < argc; ++at) {
     const std::wstring option = argv[at];
     if (option == L"-v") {
-      verbose = true;
+      options.verbose = true;
+    } else if (option == L"--size") {
+      options.size = true;
     } else if (option == L"--timeout" && at + 1 < argc) {
-      timeout_ms = static_cast<DWORD>(std::wcstoul(argv[++at], nullptr, 10) * 1000);
+      options.timeout_ms = static_cast<DWORD>(std::wcstoul(argv[++at], nullptr, 10) * 1000);
     } else if (option == L"--hold" && at + 1 < argc) {
-      held = ::CreateFileW(argv[++at], GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
-      if (held == INVALID_HANDLE_VALUE) {
-        write_error("winrun: cannot hold " + to_utf8(argv[at]) + "\n");
-        return kFailed;
-      }
+      options.hold = argv[++at];
     } else if (option == L"--command-line" && at + 1 < argc) {
-      verbatim = argv[++at];
+      options.verbatim = argv[++at];
     } else {
       break;
     }
   }
-  if (at >= argc) return usage();
-  const std::wstring program = argv[at++];
-  std::wstring line = L"\"" + program + L"\"";
-  if (verbatim) {
-    if (at != argc) return usage();
-    line += L" " + *verbatim;
+  if (at >= argc) {
+    usage();
+    return std::nullopt;
+  }
+  options.program = argv[at++];
+  options.command_line = L"\"" + options.program + L"\"";
+  if (options.verbatim) {
+    if (at != argc) {
+      usage();
+      return std::nullopt;
+    }
+    options.command_line += L" " + *options.verbatim;
   }
   for (; at < argc; ++at) {
     const auto argument = quoted(argv[at]);
     if (!argument) {
       write_error("winrun: an argument cannot hold a double quote\n");
-      return kFailed;
+      return std::nullopt;
     }
-    line += L" " + *argument;
+    options.command_line += L" " + *argument;
   }
+  return options;
+}
 
-  // 2. Start it, without handing it our handles.
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &process) == 0) {
-    write_error("winrun: cannot start " + to_utf8(program) + "\n");
-    return kFailed;
+// Confirms the box, and waits until it has gone (or the program has ended, or the time is up).
+void confirm(const Box& box, HANDLE process, ULONGLONG deadline) {
+  ::PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(box.window, IDOK)));
+  while (::IsWindow(box.window) && ::IsWindowVisible(box.window) &&
+         ::WaitForSingleObject(process, 5) == WAIT_TIMEOUT && ::GetTickCount64() <= deadline) {
   }
-  ::CloseHandle(process.hThread);
+}
 
-  // 3. Stand in for the user until it ends: confirm each box, close a window left open after an
-  //    error box.
-  const ULONGLONG deadline = ::GetTickCount64() + timeout_ms;
+void report_size(HWND window) {
+  RECT client{};
+  ::GetClientRect(window, &client);
+  write_error("winrun: the window " + to_utf8(text_of(window)) + " has a client area of " +
+              std::to_string(client.right - client.left) + "x" + std::to_string(client.bottom - client.top) +
+              "\n");
+}
+
+// Stands in for the user until the program ends: confirms each box, closes a window left open
+// after an error box. The program's exit code, or kTimedOut.
+int stand_in(const Options& options, const PROCESS_INFORMATION& process) {
+  const ULONGLONG deadline = ::GetTickCount64() + options.timeout_ms;
   bool error_confirmed = false;
   bool closed = false;
+  bool size_reported = !options.size;
   while (::WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) {
     if (::GetTickCount64() > deadline) {
       ::TerminateProcess(process.hProcess, kTimedOut);
@@ -203,23 +223,24 @@ int wmain(int argc, wchar_t** argv) {
       return kTimedOut;
     }
     const Search found = find_windows(process.dwProcessId);
+    if (!size_reported && !found.windows.empty()) {
+      report_size(found.windows.front());
+      size_reported = true;
+    }
     if (!found.boxes.empty()) {
       const Box box = read_box(found.boxes.front());
       // A box is complete once its text is set; a box being built is read again next time.
       if (box.text.empty() && box.caption.empty()) continue;
       report(box);
       error_confirmed = error_confirmed || box.has_icon;
-      ::PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(::GetDlgItem(box.window, IDOK)));
-      while (::IsWindow(box.window) && ::IsWindowVisible(box.window) &&
-             ::WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT && ::GetTickCount64() <= deadline) {
-      }
+      confirm(box, process.hProcess, deadline);
       continue;
     }
     if (error_confirmed && !closed && !found.windows.empty() &&
         ::WaitForInputIdle(process.hProcess, 0) == 0) {
       for (const HWND window : found.windows) {
-        if (verbose) write_error("winrun: closed the window " + to_utf8(text_of(window)) + " left open\n");
+        if (options.verbose)
+          write_error("winrun: closed the window " + to_utf8(text_of(window)) + " left open\n");
         ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       closed = true;
@@ -227,7 +248,37 @@ int wmain(int argc, wchar_t** argv) {
   }
   DWORD exit_code = kFailed;
   ::GetExitCodeProcess(process.hProcess, &exit_code);
+  return static_cast<int>(exit_code);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // Sizes in the pixels of the screen, as the program sees them when it scales itself.
+  ::SetProcessDPIAware();
+  std::optional<Options> options = parse_options(argc, argv);
+  if (!options) return kFailed;
+  HANDLE held = INVALID_HANDLE_VALUE;
+  if (options->hold) {
+    held = ::CreateFileW(options->hold->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0,
+                         nullptr);
+    if (held == INVALID_HANDLE_VALUE) {
+      write_error("winrun: cannot hold " + to_utf8(*options->hold) + "\n");
+      return kFailed;
+    }
+  }
+  // Started without being handed our handles.
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (::CreateProcessW(options->program.c_str(), options->command_line.data(), nullptr, nullptr, FALSE, 0,
+                       nullptr, nullptr, &startup, &process) == 0) {
+    write_error("winrun: cannot start " + to_utf8(options->program) + "\n");
+    return kFailed;
+  }
+  ::CloseHandle(process.hThread);
+  const int exit_code = stand_in(*options, process);
   ::CloseHandle(process.hProcess);
   if (held != INVALID_HANDLE_VALUE) ::CloseHandle(held);
-  return static_cast<int>(exit_code);
+  return exit_code;
 }

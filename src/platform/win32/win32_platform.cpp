@@ -6,6 +6,7 @@
 
 #include "base/split_command_line.h"
 #include "base/x87_control.h"
+#include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_text.h"
 
 namespace zirkona::win32 {
@@ -39,13 +40,22 @@ HFONT create_form_font() {
   return ::CreateFontIndirectW(&font);
 }
 
+// The program file's icon at `size` pixels, or the system's application icon where the file has
+// none (a test program).
+HICON program_icon(HINSTANCE instance, int size) {
+  const HANDLE icon = ::LoadImageW(instance, MAKEINTRESOURCEW(ZIRKONA_ICON), IMAGE_ICON, size, size,
+                                   LR_DEFAULTCOLOR | LR_SHARED);
+  return icon != nullptr ? static_cast<HICON>(icon) : ::LoadIconW(nullptr, IDI_APPLICATION);
+}
+
 void register_classes(WNDPROC application_procedure, WNDPROC main_procedure) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW application{};
   application.cbSize = sizeof application;
   application.lpfnWndProc = application_procedure;
   application.hInstance = instance;
-  application.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+  application.hIcon = program_icon(instance, ::GetSystemMetrics(SM_CXICON));
+  application.hIconSm = program_icon(instance, ::GetSystemMetrics(SM_CXSMICON));
   application.lpszClassName = kApplicationWindowClass;
   WNDCLASSEXW main = application;
   main.lpfnWndProc = main_procedure;
@@ -55,6 +65,36 @@ void register_classes(WNDPROC application_procedure, WNDPROC main_procedure) {
   main.lpszClassName = kMainWindowClass;
   ::RegisterClassExW(&application);
   ::RegisterClassExW(&main);
+}
+
+// A function of user32 that older versions of Windows lack, or nullptr there.
+template <typename Function>
+Function newer_user32_function(const char* name) {
+  const FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name);
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+// Sent to a window of a program aware of each monitor's pixels per inch when they change for it:
+// the new value in both halves of wparam, the suggested frame in lparam.
+constexpr UINT kDpiChanged = 0x02E0;
+
+// Collects the visible windows that the application window owns, directly or through another, in
+// their order on the screen, the front one first.
+struct OwnedWindows {
+  HWND owner;
+  std::vector<HWND>* found;
+};
+
+BOOL CALLBACK collect_owned(HWND window, LPARAM context) {
+  const auto& owned = *reinterpret_cast<const OwnedWindows*>(context);
+  if (!::IsWindowVisible(window)) return TRUE;
+  for (HWND owner = ::GetWindow(window, GW_OWNER); owner != nullptr; owner = ::GetWindow(owner, GW_OWNER)) {
+    if (owner == owned.owner) {
+      owned.found->push_back(window);
+      break;
+    }
+  }
+  return TRUE;
 }
 
 // The platform a window belongs to, stored from its creation on.
@@ -70,6 +110,32 @@ Win32Platform* platform_of(HWND window, UINT message, LPARAM lparam) {
 
 // The main window while one is shown, for the box of a failure that has no platform to go through.
 HWND current_main_window = nullptr;
+
+int scaled_to_dpi(int length, int dpi) { return ::MulDiv(length, dpi, kDesignDpi); }
+
+int dpi_of(HWND window) {
+  using DpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto for_window = newer_user32_function<DpiForWindow>("GetDpiForWindow");
+  if (window != nullptr && for_window != nullptr) {
+    const UINT dpi = for_window(window);
+    if (dpi > 0) return static_cast<int>(dpi);
+  }
+  const HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kDesignDpi;
+}
+
+SIZE frame_size(int client_width, int client_height, int dpi) {
+  using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust_for_dpi = newer_user32_function<AdjustForDpi>("AdjustWindowRectExForDpi");
+  RECT frame{0, 0, client_width, client_height};
+  if (adjust_for_dpi == nullptr ||
+      adjust_for_dpi(&frame, kMainWindowStyle, FALSE, 0, static_cast<UINT>(dpi)) == 0) {
+    ::AdjustWindowRectEx(&frame, kMainWindowStyle, FALSE, 0);
+  }
+  return SIZE{frame.right - frame.left, frame.bottom - frame.top};
+}
 
 namespace {
 
@@ -109,15 +175,11 @@ void Win32Platform::run_main_window(const std::function<void()>& first_activatio
                         WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, 0, 0,
                         nullptr, nullptr, instance, this);
 
-  // 2. The main window, its client area at the design size, centred on the screen.
-  RECT frame{0, 0, kClientWidth, kClientHeight};
-  ::AdjustWindowRectEx(&frame, kMainWindowStyle, FALSE, 0);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  const int x = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  main_window_ = ::CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, kMainWindowStyle, x, y, width,
-                                   height, application_window_, nullptr, instance, this);
+  // 2. The main window, its client area at the design size in the monitor's pixels, centred on the
+  //    screen.
+  main_window_ = ::CreateWindowExW(0, kMainWindowClass, kMainWindowCaption, kMainWindowStyle, 0, 0, 0, 0,
+                                   application_window_, nullptr, instance, this);
+  if (main_window_ != nullptr) place_main_window();
   current_main_window = main_window_;
   if (main_window_ == nullptr) {
     // No window can be made here (Wine without a display): the run happens without one rather
@@ -148,6 +210,50 @@ void Win32Platform::run_main_window(const std::function<void()>& first_activatio
   if (escaped_) std::rethrow_exception(std::exchange(escaped_, nullptr));
 }
 
+void Win32Platform::place_main_window() {
+  const int dpi = dpi_of(main_window_);
+  const SIZE frame = frame_size(scaled_to_dpi(kClientWidth, dpi), scaled_to_dpi(kClientHeight, dpi), dpi);
+  const int x = (::GetSystemMetrics(SM_CXSCREEN) - frame.cx) / 2;
+  const int y = (::GetSystemMetrics(SM_CYSCREEN) - frame.cy) / 2;
+  ::SetWindowPos(main_window_, nullptr, x, y, frame.cx, frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Minimising the application (its taskbar entry or the main window's button) hides its windows;
+// restoring it shows them again and activates the one last active. The system does that for
+// owned windows of the first rank only, and some systems not even that.
+void Win32Platform::hide_with_application() {
+  const std::vector<HWND> owned = owned_windows();
+  for (const HWND window : owned) ::ShowWindow(window, SW_HIDE);
+  // Shown again bottom first, so that each comes back above the ones it was above.
+  hidden_.insert(hidden_.end(), owned.rbegin(), owned.rend());
+}
+
+void Win32Platform::show_with_application() {
+  for (const HWND window : std::exchange(hidden_, {})) {
+    if (::IsWindow(window)) ::ShowWindow(window, SW_SHOWNA);
+  }
+  activate_front_window();
+}
+
+// The window in front that takes input (a box in front of the main window it disables) is the one
+// the user left.
+void Win32Platform::activate_front_window() {
+  if (application_window_ == nullptr || ::IsIconic(application_window_)) return;
+  for (const HWND window : owned_windows()) {
+    if (::IsWindowEnabled(window)) {
+      ::SetActiveWindow(window);
+      return;
+    }
+  }
+}
+
+std::vector<HWND> Win32Platform::owned_windows() const {
+  std::vector<HWND> owned;
+  const OwnedWindows search{application_window_, &owned};
+  ::EnumThreadWindows(::GetCurrentThreadId(), &collect_owned, reinterpret_cast<LPARAM>(&search));
+  return owned;
+}
+
 void Win32Platform::close_main_window() {
   if (main_window_ != nullptr) ::PostMessageW(main_window_, WM_CLOSE, 0, 0);
 }
@@ -163,10 +269,23 @@ void Win32Platform::box(std::string_view text, UINT icon) {
 LRESULT CALLBACK Win32Platform::application_procedure(HWND window, UINT message, WPARAM wparam,
                                                       LPARAM lparam) {
   Win32Platform* self = platform_of(window, message, lparam);
-  // Closing the taskbar entry closes the main window, which ends the program.
-  if (message == WM_CLOSE && self != nullptr) {
-    self->close_main_window();
-    return 0;
+  if (self == nullptr) return ::DefWindowProcW(window, message, wparam, lparam);
+  return self->on_application_message(window, message, wparam, lparam);
+}
+
+LRESULT Win32Platform::on_application_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CLOSE:  // closing the taskbar entry closes the main window, which ends the program
+      close_main_window();
+      return 0;
+    case WM_SIZE:
+      if (wparam == SIZE_MINIMIZED) hide_with_application();
+      if (wparam == SIZE_RESTORED) show_with_application();
+      break;
+    case WM_SETFOCUS:  // never seen itself, it hands the focus on
+      activate_front_window();
+      return 0;
+    default: break;
   }
   return ::DefWindowProcW(window, message, wparam, lparam);
 }
@@ -185,6 +304,23 @@ LRESULT Win32Platform::on_main_message(HWND window, UINT message, WPARAM wparam,
       return result;
     }
     case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
+    case WM_SYSCOMMAND:
+      // The main window minimises with the application, whose taskbar entry brings it back.
+      if ((wparam & 0xFFF0) == SC_MINIMIZE && application_window_ != nullptr) {
+        ::SendMessageW(application_window_, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return 0;
+      }
+      return ::DefWindowProcW(window, message, wparam, lparam);
+    case kDpiChanged: {
+      // Moved to a monitor of other pixels per inch: the design size there, where the system
+      // suggests.
+      const int dpi = HIWORD(wparam);
+      const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+      const SIZE frame = frame_size(scaled_to_dpi(kClientWidth, dpi), scaled_to_dpi(kClientHeight, dpi), dpi);
+      ::SetWindowPos(window, nullptr, suggested->left, suggested->top, frame.cx, frame.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
     case WM_DESTROY:
       main_window_ = nullptr;
       current_main_window = nullptr;
