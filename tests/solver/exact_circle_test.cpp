@@ -61,6 +61,8 @@ TEST(ExactCircle, TheSmallestCircleWithItsSupportInIndexOrder) {
        {{1 + 2 * kStep, 0}, kStep},
        {0, 1, 1}},
       {"two points given the other way round", {{4, 0}, {1, 1}, {0, 0}}, {{2, 0}, 2}, {0, 2, 2}},
+      // A point on the circle of three others lies inside it: the first three found stay.
+      {"four points on one circle", {{5, 0}, {-3, 4}, {-4, -3}, {4, -3}}, {{0, 0}, 5}, {0, 1, 2}},
       {"the ends of a diameter repeated",
        {{0, 0}, {4, 0}, {0, 0}, {1, 1}, {4, 0}, {0, 0}},
        {{2, 0}, 2},

@@ -17,6 +17,7 @@
 #include "solver/geometry.h"
 #include "solver/search.h"
 #include "solver/search_internals.h"
+#include "support/fixtures.h"
 
 namespace zirkona {
 namespace {
@@ -331,6 +332,12 @@ std::vector<PointSet> cocircular_sets() {
     ellipse.push_back({1.02 * std::cos(angle), std::sin(angle)});
   }
   sets.push_back({"1000 points on a nearly round ellipse", ellipse});
+
+  // Two mirrored pairs 2e-6 rad off diametral whose ends straddle a bucket edge, and an arc; then
+  // the same with an exactly diametral pair as the last two points, which only the last end's
+  // window holds.
+  for (const char* fixture : {"window_edge_pairs.txt", "window_edge_pairs_diametral.txt"})
+    sets.push_back({fixture, testing::fixture_points(fixture)});
   return sets;
 }
 
