@@ -5,7 +5,7 @@
 // even, at the 64-bit precision of the x87's default precision control, with gradual underflow
 // to the extended denormals and overflow to infinity beyond 2^16384. So each operation gives the
 // bits the x87 gives, over the whole range; the proof is a difference test against the hardware
-// (tests/base/soft_extended_test.cpp).
+// (tests/base/soft_extended_x87_test.cpp).
 //
 // What the program reaches from double inputs (|x| < 2^1024, subnormals down to 2^-1074): a
 // difference of two doubles, a square and a sum of squares stay within 2^-2148 .. 2^2050; the

@@ -203,212 +203,236 @@ bool windows_may_pay(std::size_t count, double reach, double lower) {
 }
 
 // The window scan (see the top of the file) over the points `ends` (indexes, ascending) about
-// c = (cx, cy), where no point lies farther from c than `reach` (up to the
-// estimates' error) and every pair that matters is at least `lower` long. Applies the plain rule
-// to every pair of ends whose estimate reaches the running threshold, in scan order, into `exact`.
-// False, with `exact` untouched, when the windows would not pay. Only for sets that
-// windows_may_pay() lets through.
-bool window_pair_scan(const TRealPoint* end_points, const std::vector<std::int32_t>& ends, double cx,
-                      double cy, double reach, double lower, double long_square, LongestSquare& exact) {
-  const std::size_t count = ends.size();
-  const auto at = [end_points](std::size_t k) -> const TRealPoint& { return end_points[k]; };
-  const double r = reach * (1 + kMargin);  // at least the largest true distance from c
-  std::size_t bucket_count = 4;
-  while (bucket_count < count) bucket_count *= 2;
-  const auto units = static_cast<std::int64_t>(bucket_count / 4);  // buckets per unit of the pseudo-angle
-  const auto per_unit = static_cast<double>(units);                // exact: a power of two
-  const auto bucket_of = [&](double p) {
-    return std::min(bucket_count - 1, static_cast<std::size_t>(p * per_unit));
-  };
+// c = (cx, cy), where no point lies farther from c than `reach` (up to the estimates' error) and
+// every pair that matters is at least `lower` long. Only for sets that windows_may_pay() lets
+// through.
+class WindowScan {
+ public:
+  WindowScan(const TRealPoint* end_points, const std::vector<std::int32_t>& ends, double cx, double cy,
+             double reach, double lower)
+      : end_points_(end_points),
+        ends_(ends),
+        count_(ends.size()),
+        cx_(cx),
+        cy_(cy),
+        r_(reach * (1 + kMargin)),
+        lower_(lower) {
+    while (bucket_count_ < count_) bucket_count_ *= 2;
+    units_ = static_cast<std::int64_t>(bucket_count_ / 4);
+    per_unit_ = static_cast<double>(units_);
+  }
 
-  // 1. The half-width of every window about the opposite direction, one for all ends (above).
-  const double slack = kWindowSlack * ((2 * r * r + lower * lower) / (2 * r * r) + 1);
-  const double versine = std::max(0.0, 2 - lower * lower / (2 * r * r) + slack);
-  const double width = kHalfPiAbove * std::sqrt(2 * versine) * (1 + kWindowSlack) + kWindowSlack;
+  // Applies the plain rule to every pair of ends whose estimate reaches the running threshold, in
+  // scan order, into `exact`. False, with `exact` untouched, when the windows would not pay.
+  bool run(double long_square, LongestSquare& exact) {
+    if (!place_ends()) return false;
+    fill_buckets();
+    if (!pays()) return false;
+    scan(long_square, exact);
+    return true;
+  }
 
-  // Each end's bucket of the pseudo-angle of its direction, and the buckets of its window: a
-  // first bucket (possibly below 0 or past the last, to be taken modulo their number) and a
-  // number of buckets, at most all of them.
-  // Eight bytes an end, since memory first touched costs more than the work on it: the bucket and
-  // the size fit 16 bits, as there are at most kWindowMaxEnds ends.
+ private:
+  // An end's bucket of the pseudo-angle of its direction, and the buckets of its window: a first
+  // bucket (possibly below 0 or past the last, to be taken modulo their number) and a number of
+  // buckets, at most all of them. Eight bytes an end, since memory first touched costs more than
+  // the work on it: the bucket and the size fit 16 bits, as there are at most kWindowMaxEnds ends.
   struct EndWindow {
     std::int32_t from;
     std::uint16_t bucket;
     std::uint16_t size;
   };
-  // The directions first, in a pass without branches; an end at c itself has none, and the
-  // windows are not for such a set (its value here, 0, is never used).
-  const std::unique_ptr<double[]> directions(new double[count]);
-  bool at_centre = false;
-  for (std::size_t k = 0; k < count; ++k) {
-    const double dx = at(k).x - cx;
-    const double dy = at(k).y - cy;
-    const bool none = dx == 0 && dy == 0;
-    at_centre |= none;
-    directions[k] = pseudo_angle(none ? 1.0 : dx, dy);
-  }
-  if (at_centre) return false;
-  // Written whole below, so left uninitialised.
-  const std::unique_ptr<EndWindow[]> windows(new EndWindow[count]);
-  std::size_t widest = 0;
-  std::vector<std::uint32_t> bounds(bucket_count + 3, 0);
-  for (std::size_t k = 0; k < count; ++k) {
-    const double direction = directions[k];
-    const double centre = direction + 2;
-    // Buckets by truncation, which is the floor for positive values: the window's end lies above 2,
-    // and its start above -2 (its width is below pi), so 4 is added first. That sum rounds by
-    // less than 2^-49, far inside the window's slack.
-    const std::int64_t from = static_cast<std::int64_t>((centre - width + 4) * per_unit) - 4 * units;
-    const std::int64_t size =
-        std::min(static_cast<std::int64_t>((centre + width) * per_unit) - from + 1, 4 * units);
-    const std::size_t bucket = bucket_of(direction);
-    windows[k] = EndWindow{static_cast<std::int32_t>(from), static_cast<std::uint16_t>(bucket),
-                           static_cast<std::uint16_t>(size)};
-    ++bounds[bucket + 2];
-    widest = std::max(widest, static_cast<std::size_t>(size));
-  }
 
-  // 2. The buckets, each holding its ends in index order: bucket b is order[start[b], start[b + 1]).
-  std::size_t fullest = 0;
-  for (std::size_t b = 2; b < bucket_count + 2; ++b) {
-    fullest = std::max<std::size_t>(fullest, bounds[b]);
-    bounds[b] += bounds[b - 1];
+  const TRealPoint& at(std::size_t k) const { return end_points_[k]; }
+  std::size_t bucket_of(double p) const {
+    return std::min(bucket_count_ - 1, static_cast<std::size_t>(p * per_unit_));
   }
-  // bounds[b + 2] is now the end of bucket b; filled from the back, it becomes its start.
-  const std::unique_ptr<std::uint32_t[]> order(new std::uint32_t[count]);  // every slot is filled
-  for (std::size_t k = count; k-- > 0;)
-    order[--bounds[windows[k].bucket + 2]] = static_cast<std::uint32_t>(k);
-  const std::uint32_t* const start = bounds.data() + 2;
-  bounds[bucket_count + 2] = static_cast<std::uint32_t>(count);
   // Modulo the number of buckets, a power of two (two's complement, so also below 0).
-  const auto wrapped = [&](std::int64_t b) { return static_cast<std::size_t>(b) & (bucket_count - 1); };
+  std::size_t wrapped(std::int64_t b) const { return static_cast<std::size_t>(b) & (bucket_count_ - 1); }
 
-  // 3. Whether the windows pay: the buckets they span and the ends they hold, against all pairs.
+  // The half-width of every window about the opposite direction, one for all ends.
+  double half_width() const {
+    const double slack = kWindowSlack * ((2 * r_ * r_ + lower_ * lower_) / (2 * r_ * r_) + 1);
+    const double versine = std::max(0.0, 2 - lower_ * lower_ / (2 * r_ * r_) + slack);
+    return kHalfPiAbove * std::sqrt(2 * versine) * (1 + kWindowSlack) + kWindowSlack;
+  }
+
+  // Each end's bucket and window, and the number of ends in each bucket; false when an end lies at
+  // c itself, which has no direction.
+  bool place_ends() {
+    // The directions first, in a pass without branches (an end at c is given 0, never used).
+    const std::unique_ptr<double[]> directions(new double[count_]);
+    bool at_centre = false;
+    for (std::size_t k = 0; k < count_; ++k) {
+      const double dx = at(k).x - cx_;
+      const double dy = at(k).y - cy_;
+      const bool none = dx == 0 && dy == 0;
+      at_centre |= none;
+      directions[k] = pseudo_angle(none ? 1.0 : dx, dy);
+    }
+    if (at_centre) return false;
+    const double width = half_width();
+    // Written whole below, so left uninitialised.
+    windows_.reset(new EndWindow[count_]);
+    bounds_.assign(bucket_count_ + 3, 0);
+    for (std::size_t k = 0; k < count_; ++k) {
+      const double direction = directions[k];
+      const double centre = direction + 2;
+      // Buckets by truncation, which is the floor for positive values: the window's end lies
+      // above 2, and its start above -2 (its width is below pi), so 4 is added first. That sum
+      // rounds by less than 2^-49, far inside the window's slack.
+      const std::int64_t from = static_cast<std::int64_t>((centre - width + 4) * per_unit_) - 4 * units_;
+      const std::int64_t size =
+          std::min(static_cast<std::int64_t>((centre + width) * per_unit_) - from + 1, 4 * units_);
+      const std::size_t bucket = bucket_of(direction);
+      windows_[k] = EndWindow{static_cast<std::int32_t>(from), static_cast<std::uint16_t>(bucket),
+                              static_cast<std::uint16_t>(size)};
+      ++bounds_[bucket + 2];
+      widest_ = std::max(widest_, static_cast<std::size_t>(size));
+    }
+    return true;
+  }
+
+  // The buckets, each holding its ends in index order: bucket b is order_[start_[b], start_[b + 1]).
+  void fill_buckets() {
+    for (std::size_t b = 2; b < bucket_count_ + 2; ++b) {
+      fullest_ = std::max<std::size_t>(fullest_, bounds_[b]);
+      bounds_[b] += bounds_[b - 1];
+    }
+    // bounds_[b + 2] is now the end of bucket b; filled from the back, it becomes its start.
+    order_.reset(new std::uint32_t[count_]);  // every slot is filled
+    for (std::size_t k = count_; k-- > 0;)
+      order_[--bounds_[windows_[k].bucket + 2]] = static_cast<std::uint32_t>(k);
+    start_ = bounds_.data() + 2;
+    bounds_[bucket_count_ + 2] = static_cast<std::uint32_t>(count_);
+  }
+
+  // Whether the windows pay: the buckets they span and the ends they hold, against all pairs.
   // Counted only when a bound by the fullest bucket does not settle it already.
-  const std::size_t work_limit = count * (count - 1) / 2 / kWindowShare;
-  if (count * widest * (1 + fullest) > work_limit) {
+  bool pays() const {
+    const std::size_t work_limit = count_ * (count_ - 1) / 2 / kWindowShare;
+    if (count_ * widest_ * (1 + fullest_) <= work_limit) return true;
     std::size_t work = 0;
-    for (const EndWindow& window : std::span<const EndWindow>(windows.get(), count)) {
+    for (const EndWindow& window : std::span<const EndWindow>(windows_.get(), count_)) {
       const std::size_t from = wrapped(window.from);
       const auto size = static_cast<std::size_t>(window.size);
-      work +=
-          size + (from + size <= bucket_count ? start[from + size] - start[from]
-                                              : (count - start[from]) + start[from + size - bucket_count]);
+      work += size + (from + size <= bucket_count_
+                          ? start_[from + size] - start_[from]
+                          : (count_ - start_[from]) + start_[from + size - bucket_count_]);
     }
-    if (work > work_limit) return false;
+    return work <= work_limit;
   }
 
-  // 4. The pairs of each end with the later ends in its window, in index order: estimates, and
-  // for those that come near the largest estimate before this end the extended square of the
+  // The pairs of each end with the later ends in its window, in index order: estimates, and for
+  // those that come near the largest estimate before this end the extended square of the
   // distance, then the plain rule over them in scan order.
-  double longest = long_square;
-  double threshold = longest - longest * kMargin;
-  struct Near {
-    std::uint32_t other;
-    double square;
-  };
-  // One end's pairs, to be put in index order: room for the fullest window.
-  const std::size_t most_slots = std::min(count, widest * (fullest + 1));
-  const std::unique_ptr<Near[]> group(new Near[most_slots + 1]);
-  for (std::size_t a = 0; a + 1 < count; ++a) {
-    const EndWindow& window = windows[a];
-    const TRealPoint p = at(a);
-    std::size_t kept = 0;
-    // The window's buckets lie side by side in `order`: one run of slots, or two where the window
-    // wraps round past the last bucket.
-    const std::size_t from = wrapped(window.from);
-    const auto size = static_cast<std::size_t>(window.size);
-    const std::size_t to = from + size <= bucket_count ? from + size : from + size - bucket_count;
-    const auto scan_slots = [&](std::uint32_t begin, std::uint32_t end) {
-      for (std::uint32_t slot = begin; slot < end; ++slot) {
-        const std::uint32_t other = order[slot];
-        const TRealPoint& q = at(other);
-        const double square = estimate(p.x, p.y, q.x, q.y);
-        // One test for both conditions: the order of the two ends is as good as random.
-        if ((other > a) & (square >= threshold)) {
-          group[kept++] = Near{other, square};
-          longest = std::max(longest, square);
-        }
-      }
+  void scan(double long_square, LongestSquare& exact) const {
+    double longest = long_square;
+    double threshold = longest - longest * kMargin;
+    struct Near {
+      std::uint32_t other;
+      double square;
     };
-    if (from + size <= bucket_count) {
-      scan_slots(start[from], start[to]);
-    } else {
-      scan_slots(start[from], static_cast<std::uint32_t>(count));
-      scan_slots(0, start[to]);
-    }
-    threshold = longest - longest * kMargin;
-    if (kept == 0) continue;
-    if (kept > 1)
-      std::sort(group.get(), group.get() + kept,
-                [](const Near& u, const Near& v) { return u.other < v.other; });
-    for (const Near& pair : std::span<const Near>(group.get(), kept)) {
-      if (pair.square >= threshold)
-        exact.consider_square(squared_distance(p, at(pair.other)), ends[a], ends[pair.other]);
+    // One end's pairs, to be put in index order: room for the fullest window.
+    const std::size_t most_slots = std::min(count_, widest_ * (fullest_ + 1));
+    const std::unique_ptr<Near[]> group(new Near[most_slots + 1]);
+    for (std::size_t a = 0; a + 1 < count_; ++a) {
+      const EndWindow& window = windows_[a];
+      const TRealPoint p = at(a);
+      std::size_t kept = 0;
+      const auto scan_slots = [&](std::uint32_t begin, std::uint32_t end) {
+        for (std::uint32_t slot = begin; slot < end; ++slot) {
+          const std::uint32_t other = order_[slot];
+          const TRealPoint& q = at(other);
+          const double square = estimate(p.x, p.y, q.x, q.y);
+          // One test for both conditions: the order of the two ends is as good as random.
+          if ((other > a) & (square >= threshold)) {
+            group[kept++] = Near{other, square};
+            longest = std::max(longest, square);
+          }
+        }
+      };
+      // The window's buckets lie side by side in order_: one run of slots, or two where the
+      // window wraps round past the last bucket.
+      const std::size_t from = wrapped(window.from);
+      const auto size = static_cast<std::size_t>(window.size);
+      if (from + size <= bucket_count_) {
+        scan_slots(start_[from], start_[from + size]);
+      } else {
+        scan_slots(start_[from], static_cast<std::uint32_t>(count_));
+        scan_slots(0, start_[from + size - bucket_count_]);
+      }
+      threshold = longest - longest * kMargin;
+      if (kept == 0) continue;
+      if (kept > 1)
+        std::sort(group.get(), group.get() + kept,
+                  [](const Near& u, const Near& v) { return u.other < v.other; });
+      for (const Near& pair : std::span<const Near>(group.get(), kept)) {
+        if (pair.square >= threshold)
+          exact.consider_square(squared_distance(p, at(pair.other)), ends_[a], ends_[pair.other]);
+      }
     }
   }
-  return true;
-}
 
-}  // namespace
+  const TRealPoint* end_points_;
+  const std::vector<std::int32_t>& ends_;
+  std::size_t count_;
+  double cx_, cy_;
+  double r_;  // at least the largest true distance from c
+  double lower_;
+  std::size_t bucket_count_ = 4;
+  std::int64_t units_ = 1;  // buckets per unit of the pseudo-angle
+  double per_unit_ = 1;     // the same, exact: a power of two
+  std::unique_ptr<EndWindow[]> windows_;
+  std::size_t widest_ = 0;   // the most buckets of a window
+  std::size_t fullest_ = 0;  // the most ends of a bucket
+  std::vector<std::uint32_t> bounds_;
+  std::unique_ptr<std::uint32_t[]> order_;
+  const std::uint32_t* start_ = nullptr;
+};
 
-PointPair plain_farthest_pair(std::span<const TRealPoint> points) {
-  const auto n = static_cast<std::int32_t>(points.size());
-  LongestPair longest;
-  for (std::int32_t i = 0; i <= n - 2; ++i) {
-    for (std::int32_t j = i + 1; j <= n - 1; ++j) longest.consider(points, i, j);
-  }
-  return longest.pair;
-}
+// A long pair to measure against, about c, the centre of the box: `reach` is the largest estimated
+// distance from c, `long_square` the estimate of the pair of the point that far and the point
+// farthest from that one, `lower` the length below which no pair can matter.
+struct LongPair {
+  double cx, cy;
+  double reach;
+  double long_square;
+  double lower;
+};
 
-PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
-  if (points.size() < 2) return PointPair{};
-
-  // 1. Whether the estimate's bounds hold for this set.
-  const Box box = bounding_box(points);
-  // All points coincide: every distance is 0, and no pair beats the first.
-  if (box.minx == box.maxx && box.miny == box.maxy) return PointPair{};
-  const double magnitude = std::max({-box.minx, box.maxx, -box.miny, box.maxy});
-  const double extent = std::max(box.maxx - box.minx, box.maxy - box.miny);
-  if (!(magnitude <= kEstimateMaxCoordinate && extent >= kEstimateMinExtent))
-    return plain_farthest_pair(points);
-
-  // 2. A long pair to measure against: the point farthest from the box's centre, and the point
-  // farthest from that one.
-  const double cx = (box.minx + box.maxx) / 2;
-  const double cy = (box.miny + box.maxy) / 2;
-  const Farthest from_centre = farthest_from(points, cx, cy);
+LongPair long_pair_about(std::span<const TRealPoint> points, const Box& box) {
+  LongPair measure;
+  measure.cx = (box.minx + box.maxx) / 2;
+  measure.cy = (box.miny + box.maxy) / 2;
+  const Farthest from_centre = farthest_from(points, measure.cx, measure.cy);
   const TRealPoint& end = points[from_centre.index];
-  const double long_square = farthest_from(points, end.x, end.y).square;
+  measure.long_square = farthest_from(points, end.x, end.y).square;
+  measure.reach = std::sqrt(from_centre.square);
+  measure.lower = std::sqrt(measure.long_square) * (1 - kMargin);
+  return measure;
+}
 
-  // 3. The points that can be an end of a pair at least about as long.
-  const double reach = std::sqrt(from_centre.square);
-  const double lower = std::sqrt(long_square) * (1 - kMargin);
-  // Room for all of them at once: the list is never moved, and pages of the room that stay
-  // unused are never touched.
+// The points that can be an end of a pair that matters, by the pruning, in index order.
+std::vector<std::int32_t> possible_ends(std::span<const TRealPoint> points, const LongPair& measure) {
+  // Room for all of them at once: the list is never moved, and pages of the room that stay unused
+  // are never touched.
   std::vector<std::int32_t> ends;
   ends.reserve(points.size());
   for (std::size_t k = 0; k < points.size(); ++k) {
     const TRealPoint& p = points[k];
-    if ((std::sqrt(estimate(p.x, p.y, cx, cy)) + reach) * (1 + kMargin) >= lower)
+    if ((std::sqrt(estimate(p.x, p.y, measure.cx, measure.cy)) + measure.reach) * (1 + kMargin) >=
+        measure.lower)
       ends.push_back(static_cast<std::int32_t>(k));
   }
+  return ends;
+}
+
+// The pairs of the ends in scan order: estimates a block at a time, the exact distance for each
+// pair whose estimate comes near the largest one so far.
+PointPair block_pair_scan(std::span<const TRealPoint> points, const std::vector<std::int32_t>& ends,
+                          double long_square) {
   const std::size_t count = ends.size();
-
-  // 4. Sets on or near a circle about c: only the pairs of each end's window, over the ends'
-  // points side by side (the points themselves when every point is an end).
-  if (windows_may_pay(count, reach, lower)) {
-    std::vector<TRealPoint> gathered;
-    if (count < points.size()) {
-      gathered.reserve(count);
-      for (const std::int32_t k : ends) gathered.push_back(points[static_cast<std::size_t>(k)]);
-    }
-    LongestSquare windowed;
-    if (window_pair_scan(gathered.empty() ? points.data() : gathered.data(), ends, cx, cy, reach, lower,
-                         long_square, windowed))
-      return windowed.longest.pair;
-  }
-
   // The ends' coordinates side by side, for two at a time. NaN padding gives the last block
   // estimates that are never near.
   std::vector<double> xs(count + kBlock, std::numeric_limits<double>::quiet_NaN());
@@ -417,9 +441,6 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
     xs[k] = points[static_cast<std::size_t>(ends[k])].x;
     ys[k] = points[static_cast<std::size_t>(ends[k])].y;
   }
-
-  // 5. Otherwise their pairs in scan order: estimates a block at a time, the exact distance for each pair
-  // whose estimate comes near the largest one so far.
   double longest = long_square;
   double threshold = longest - longest * kMargin;
   LongestSquare exact;
@@ -451,6 +472,47 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
     }
   }
   return exact.longest.pair;
+}
+
+}  // namespace
+
+PointPair plain_farthest_pair(std::span<const TRealPoint> points) {
+  const auto n = static_cast<std::int32_t>(points.size());
+  LongestPair longest;
+  for (std::int32_t i = 0; i <= n - 2; ++i) {
+    for (std::int32_t j = i + 1; j <= n - 1; ++j) longest.consider(points, i, j);
+  }
+  return longest.pair;
+}
+
+PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
+  if (points.size() < 2) return PointPair{};
+  // Whether the estimate's bounds hold for this set. When all points coincide every distance is
+  // 0, and no pair beats the first.
+  const Box box = bounding_box(points);
+  if (box.minx == box.maxx && box.miny == box.maxy) return PointPair{};
+  const double magnitude = std::max({-box.minx, box.maxx, -box.miny, box.maxy});
+  const double extent = std::max(box.maxx - box.minx, box.maxy - box.miny);
+  if (!(magnitude <= kEstimateMaxCoordinate && extent >= kEstimateMinExtent))
+    return plain_farthest_pair(points);
+
+  const LongPair measure = long_pair_about(points, box);
+  const std::vector<std::int32_t> ends = possible_ends(points, measure);
+  // Sets on or near a circle about c: only the pairs of each end's window, over the ends' points
+  // side by side (the points themselves when every point is an end).
+  if (windows_may_pay(ends.size(), measure.reach, measure.lower)) {
+    std::vector<TRealPoint> gathered;
+    if (ends.size() < points.size()) {
+      gathered.reserve(ends.size());
+      for (const std::int32_t k : ends) gathered.push_back(points[static_cast<std::size_t>(k)]);
+    }
+    LongestSquare windowed;
+    if (WindowScan(gathered.empty() ? points.data() : gathered.data(), ends, measure.cx, measure.cy,
+                   measure.reach, measure.lower)
+            .run(measure.long_square, windowed))
+      return windowed.longest.pair;
+  }
+  return block_pair_scan(points, ends, measure.long_square);
 }
 
 std::int64_t plain_containsall(std::span<const TRealPoint> points, const TCircle& circle) {

@@ -51,13 +51,8 @@ TEST(FormActivate, ResetsTheFormStateBeforeTheRun) {
   const CommandLine command_line({"in.txt", "out.txt"});
   TForm1 form(platform, command_line, unit);
   form.nbrpoints = 7;
-  form.dmax = 3;
-  form.min = TRealPoint{1, 2};
   form.FormActivate(&form);
   EXPECT_EQ(form.nbrpoints, 0);
-  EXPECT_EQ(form.dmax, 0);
-  EXPECT_EQ(form.min.x, 0);
-  EXPECT_EQ(form.min.y, 0);
   EXPECT_GE(form.points.size(), 25u);
   EXPECT_EQ(unit.infilename, "in.txt");
   EXPECT_EQ(unit.outfilename, "out.txt");

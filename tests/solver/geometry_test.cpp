@@ -84,26 +84,39 @@ TEST(VertexAngle, TheCollinearFailureComesFromTheExtendedProductOfTheLengths) {
   EXPECT_EQ(4 / product, 1 + Extended{0x1p-63});
 }
 
-TEST(IsAcute, EveryTriangleWhoseAnglesCanBeComputedIsAcute) {
-  const std::vector<TRealPoint> points = {{0, 0}, {1, 0}, {0, 1}, {4, 0}, {1, 1}, {0, 2}};
+TEST(IsAcute, IsTrueWheneverItsAnglesCanBeComputedAndRaisesTheInvalidOperationOtherwise) {
+  const std::vector<TRealPoint> points = {{0, 0}, {1, 0}, {0, 1}, {4, 0}, {1, 1},
+                                          {0, 2}, {3, 3}, {2, 5}, {2, 5}};
   struct Triple {
     const char* name;
     std::int64_t p1, p2, p3;
+    bool fails;  // with the invalid operation, q1 and q2 untouched
   };
   const Triple kTriples[] = {
-      {"right angle at the first point", 0, 1, 2},
-      {"right angle at the second point", 1, 0, 2},
-      {"obtuse (0,0) (4,0) (1,1)", 0, 3, 4},
-      {"obtuse, other order", 4, 3, 0},
-      {"three points on an axis whose cosines stay at 1", 0, 2, 5},
+      {"right angle at the first point", 0, 1, 2, false},
+      {"right angle at the second point", 1, 0, 2, false},
+      {"obtuse (0,0) (4,0) (1,1)", 0, 3, 4, false},
+      {"obtuse, other order", 4, 3, 0, false},
+      {"three points on an axis whose cosines stay at 1", 0, 2, 5, false},
+      {"p1 = p3", 0, 7, 0, true},
+      {"p1 = p2", 7, 7, 0, true},
+      {"p2 = p3", 0, 7, 7, true},
+      {"two stored points with equal coordinates", 7, 0, 8, true},
+      {"collinear (0,0) (1,1) (3,3)", 0, 4, 6, true},
   };
   for (const Triple& t : kTriples) {
     SCOPED_TRACE(t.name);
     std::int64_t q1 = 7;
     std::int64_t q2 = -9;
-    EXPECT_TRUE(IsAcute(points, t.p1, t.p2, t.p3, q1, q2));
-    EXPECT_EQ(q1, 0);
-    EXPECT_EQ(q2, 0);
+    if (t.fails) {
+      EXPECT_EQ(error_of([&] { IsAcute(points, t.p1, t.p2, t.p3, q1, q2); }), Kind::InvalidOperation);
+      EXPECT_EQ(q1, 7);
+      EXPECT_EQ(q2, -9);
+    } else {
+      EXPECT_TRUE(IsAcute(points, t.p1, t.p2, t.p3, q1, q2));
+      EXPECT_EQ(q1, 0);
+      EXPECT_EQ(q2, 0);
+    }
   }
 }
 
@@ -113,39 +126,6 @@ TEST(IsAcute, TheRightAnglePassesTheExtendedThreshold) {
   const double right = vertexangle({1, 0}, {0, 0}, {0, 1});
   EXPECT_LT(right, kAcuteThreshold);
   EXPECT_EQ(right, static_cast<double>(kAcuteThreshold));
-}
-
-TEST(IsAcute, RepeatedAndCollinearPointsRaiseTheInvalidOperationAndLeaveQ1Q2) {
-  const std::vector<TRealPoint> points = {{0, 0}, {1, 1}, {3, 3}, {2, 5}, {2, 5}};
-  struct Triple {
-    const char* name;
-    std::int64_t p1, p2, p3;
-  };
-  const Triple kTriples[] = {
-      {"p1 = p3", 0, 3, 0},
-      {"p1 = p2", 3, 3, 0},
-      {"p2 = p3", 0, 3, 3},
-      {"two stored points with equal coordinates", 3, 0, 4},
-      {"collinear (0,0) (1,1) (3,3)", 0, 1, 2},
-  };
-  for (const Triple& t : kTriples) {
-    SCOPED_TRACE(t.name);
-    std::int64_t q1 = 7;
-    std::int64_t q2 = -9;
-    EXPECT_EQ(error_of([&] { IsAcute(points, t.p1, t.p2, t.p3, q1, q2); }), Kind::InvalidOperation);
-    EXPECT_EQ(q1, 7);
-    EXPECT_EQ(q2, -9);
-  }
-}
-
-TEST(SwapPoints, ExchangesBothCoordinates) {
-  TRealPoint a{1, 2};
-  TRealPoint b{3, 4};
-  swappoints(a, b);
-  EXPECT_EQ(a.x, 3);
-  EXPECT_EQ(a.y, 4);
-  EXPECT_EQ(b.x, 1);
-  EXPECT_EQ(b.y, 2);
 }
 
 // Consecutive Fibonacci ratios differ by 1/(F40 F41), less than half a double step.

@@ -548,9 +548,5 @@ TEST(FastScans, ThrowTheSameOverflowAsThePlainScans) {
   EXPECT_EQ(outcome_of([&] { return fast_containsall(points, TCircle{{0, 0}, 0.5}); }).value, 1);
 }
 
-TEST(BuildScans, AreTheOnesTheBuildChose) {
-  EXPECT_EQ(&build_scans(), ZIRKONA_PLAIN_SCANS ? &kPlainScans : &kFastScans);
-}
-
 }  // namespace
 }  // namespace zirkona
