@@ -471,12 +471,11 @@ std::string input_path_violation(std::string_view data) {
 }
 
 std::string whole_run_violation(std::string_view data) {
-  // 1. The platform: read pieces and the decimal separator from the first byte, an old result.
+  // 1. The platform: read pieces from the first byte, an old result.
   const unsigned char options = data.empty() ? 0 : static_cast<unsigned char>(data.front());
   const std::string input(data.empty() ? data : data.substr(1));
   testing::FakePlatform platform;
   platform.read_piece = options & 0x40 ? std::size_t{1} << (options & 0x0F) : 1 + (options & 0x3F);
-  platform.separator = options & 0x80 ? U',' : U'.';
   platform.files_by_name["in.txt"] = input;
   platform.files_by_name["out.txt"] = kOldResult;
 

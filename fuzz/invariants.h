@@ -1,7 +1,7 @@
 // The rules that hold for any input file, checked on arbitrary bytes: by the fuzz targets, and by
 // the regression test on the inputs that once broke one of them.
 //
-// The first byte of `data` sets how the bytes are served (read sizes, the decimal separator); the
+// The first byte of `data` sets how the bytes are served (the read sizes); the
 // rest is the input file. Each check returns the first rule it found broken, or an empty string.
 // A failure of the environment that the rules allow (FloatError while parsing, an error box in a
 // whole run) is an outcome like any other; any other exception leaves the check, as it would

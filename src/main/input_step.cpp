@@ -4,6 +4,7 @@
 
 #include "base/floating.h"
 #include "input/reader.h"
+#include "platform/input_file.h"
 
 namespace zirkona {
 
@@ -11,7 +12,7 @@ namespace {
 
 LineList read_lines(Platform& platform, const std::string& name, std::optional<FileIdentity>& identity,
                     const LineBounds& bounds, bool capped_is_error) {
-  const auto source = platform.files().open_input(name);
+  const auto source = open_input(platform.files(), name);
   identity = source->identity();
   LoadedLines loaded = load_lines(*source, platform.code_page(), bounds);
   // Memory stays bounded whatever the file holds: past the bounds the run ends without a result.

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "base/codepage.h"
-
 namespace zirkona {
 namespace {
 
@@ -74,11 +72,7 @@ char digit_at(const std::string& digits, int index) {
                                                                : '0';
 }
 
-std::string zero_text(char32_t decimal_separator) {
-  std::string text = "0";
-  append_utf8(text, decimal_separator);
-  return text + "000";
-}
+constexpr const char* kZeroText = "0.000";
 
 void append_line(std::string& file, std::string_view ascii) {
   file += ascii;
@@ -87,20 +81,20 @@ void append_line(std::string& file, std::string_view ascii) {
 
 }  // namespace
 
-std::string format_fixed(double v, char32_t decimal_separator) {
+std::string format_fixed(double v) {
   if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
-  if (v == 0) return zero_text(decimal_separator);
+  if (v == 0) return kZeroText;
 
   const DecimalDigits kept = kept_digits(scaled_digits(std::fabs(v)));
-  if (kept.digits.empty()) return zero_text(decimal_separator);
+  if (kept.digits.empty()) return kZeroText;
 
   std::string text = v < 0 ? "-" : "";
   if (kept.k > kPrecision) {
     // 18 or more digits before the decimal point: d[.ddd]E with at least three exponent digits.
     text += kept.digits.front();
     if (kept.digits.size() > 1) {
-      append_utf8(text, decimal_separator);
+      text += '.';
       text.append(kept.digits, 1);
     }
     std::string exponent = std::to_string(kept.k - 1);
@@ -112,18 +106,15 @@ std::string format_fixed(double v, char32_t decimal_separator) {
   } else {
     for (int i = 0; i < kept.k; ++i) text += digit_at(kept.digits, i);
   }
-  append_utf8(text, decimal_separator);
+  text += '.';
   for (int i = 0; i < kDecimals; ++i) text += digit_at(kept.digits, kept.k + i);
   return text;
 }
 
 std::string result_text(const ResultRecord& result) {
-  // The full stop stands where the regional separator would. Formatting with the separator and
-  // replacing it afterwards loses it when the code page lacks the character (it arrives as '?'),
-  // and cannot even be undone in general (a separator 'E' makes 1.000 read like 1E000). The
-  // text is plain ASCII, the same bytes in every ASCII-compatible code page.
+  // Plain ASCII: the same bytes in every ASCII-compatible code page.
   std::string file;
-  const auto fixed = [&](double v) { append_line(file, format_fixed(v, U'.')); };
+  const auto fixed = [&](double v) { append_line(file, format_fixed(v)); };
   fixed(result.resultcircle.center.x);
   fixed(result.resultcircle.center.y);
   fixed(result.resultcircle.radius);

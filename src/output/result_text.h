@@ -7,11 +7,11 @@
 
 namespace zirkona {
 
-// Fixed-point text of `v` with precision 17 and 3 decimals, UTF-8, with `decimal_separator`.
-std::string format_fixed(double v, char32_t decimal_separator);
+// Fixed-point text of `v` with precision 17 and 3 decimals and a full stop.
+std::string format_fixed(double v);
 
 // The bytes of the result file: ten lines, each ended by CR LF, the numbers with a full stop
-// whatever the regional decimal separator, so that other programs can read them back.
+// whatever the regional settings, so that other programs can read them back.
 std::string result_text(const ResultRecord& result);
 
 }  // namespace zirkona

@@ -1,12 +1,12 @@
-// The seam between the program and its surroundings: everything a backend (the console, the
-// desktop window, Win32) provides. The run, the replace policy of the result file and the one
-// catch-and-show of errors sit above it and are written once; tests use an in-memory fake.
+// The seam between the program and its surroundings: the primitives each backend (the console,
+// the desktop window, Win32) provides, and nothing built of them. Reading the input, the replace
+// policy of the result file and the one catch-and-show of errors sit above it, written once; tests
+// use an in-memory fake.
 //
-// Texts cross the seam as UTF-8. Failures of the environment are PlatformError (base/floating.h)
-// carrying the system's own message text.
+// Texts cross the seam as UTF-8. A file primitive tells its failure as a Status; the policy above
+// turns the ones it does not handle into a PlatformError with the system's own text.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,10 +14,40 @@
 #include <string>
 #include <string_view>
 
+#include "base/byte_source.h"
 #include "base/codepage.h"
 #include "base/command_line.h"
 
 namespace zirkona {
+
+// The outcome of a file primitive, and the system's own error number (errno, GetLastError()) for
+// its text. A primitive reports the kinds its contract names and Failed for any other failure. A
+// status the policy makes itself has a kind and no number; the backend's error text names the
+// kind in the system's words.
+class Status {
+ public:
+  enum class Kind {
+    Ok,
+    Exists,       // a file has the name already
+    Denied,       // the rights of the folder forbid it
+    Busy,         // held: a file mounted over its name, a file another program keeps open
+    Unsupported,  // the system offers no way to do it here
+    Failed,       // any other failure
+    // Made by the policy, for their texts.
+    NameTooLong,
+    IsFolder,
+    TooManyLinks,  // a chain of symbolic links longer than the system follows
+  };
+  Status() = default;
+  explicit Status(Kind kind, unsigned long code = 0) : kind_(kind), code_(code) {}
+  bool ok() const { return kind_ == Kind::Ok; }
+  Kind kind() const { return kind_; }
+  unsigned long code() const { return code_; }
+
+ private:
+  Kind kind_ = Kind::Ok;
+  unsigned long code_ = 0;
+};
 
 // Which file a name leads to, as the system tells files apart (POSIX: the device and the inode),
 // so that the result never replaces the file the points were read from.
@@ -27,94 +57,96 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-// A file being read from its start. read() fills up to `size` bytes and returns how many it filled;
-// 0 means the end. Failures are PlatformError with the file-open message.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual std::size_t read(char* buffer, std::size_t size) = 0;
-  // The file being read, as it was opened; nullopt where the backend cannot tell.
-  virtual std::optional<FileIdentity> identity() const { return std::nullopt; }
-  // The bytes the file held when it was opened, where the backend can tell (a regular file): the
-  // room a reader can take at once. Only a hint: the file may change while it is read.
-  virtual std::optional<std::uint64_t> size_hint() const { return std::nullopt; }
-};
-
-// A new file made beside the file it is to replace, still without that file's name. The
-// destructor removes it unless it was given the name. Failures are PlatformError with the
-// file-create message of the target.
-class NewFile {
- public:
-  virtual ~NewFile() = default;
-  virtual void write(std::string_view bytes) = 0;
-  // Makes what was written durable.
-  virtual void flush() = 0;
-  // Gives the file the target's name when no file has that name: false when one has it by now,
-  // or when this file can only be renamed over the name (rename_over() then does it).
-  virtual bool link_as_target() = 0;
-  // Gives the file the target's name in one step, replacing whatever has it. False when the target
-  // cannot be replaced by a rename (it is a mount point of its own); the file is gone then.
-  virtual bool rename_over() = 0;
-  // Makes the name that link_as_target() or rename_over() gave durable (the folder's record).
-  virtual void flush_folder() = 0;
-};
-
-// A file written through its own name, for a target that no new file can replace. For a stream
-// (a terminal, a pipe, a device) cut() and flush() do nothing.
-class InPlaceFile {
- public:
-  virtual ~InPlaceFile() = default;
-  // Writes from the start of the file over what is there; nothing is cut first.
-  virtual void write(std::string_view bytes) = 0;
-  // Cuts the file to `length` bytes.
-  virtual void cut(std::uint64_t length) = 0;
-  // Makes the file's contents durable.
-  virtual void flush() = 0;
-};
-
-// Why the replace policy refuses a name before any file is touched.
-enum class ResultRefusal {
-  NameTooLong,  // more than the 259 characters a file name may have
-  Folder,       // the name is a folder's
-  InputFile,    // the name leads to the file the points were read from
-  System,       // a file of the system's own (a kernel interface) that no result may replace
-};
-
-// What the name of the result file leads to, looked up once: the replace works from this, and a
-// file that changes under the name meanwhile is replaced all the same.
-class ResultTarget {
- public:
-  enum class Kind {
-    Missing,   // nothing of that name yet: a new file
-    File,      // an existing regular file
-    Folder,    // refused
-    Stream,    // a terminal, a pipe or a device: it takes the bytes as they come
-    Indirect,  // a file reached by a name that no new file can take (a descriptor's link)
-    System,    // refused: a kernel interface (POSIX: /proc, /sys), where no file can be replaced
+// What a name leads to, as the system tells it at one look.
+struct FileAttributes {
+  enum class Type {
+    Missing,  // nothing of that name
+    Regular,
+    Folder,
+    Link,   // a symbolic link, not followed
+    Other,  // a terminal, a pipe, a device, a socket
   };
-  virtual ~ResultTarget() = default;
-  virtual Kind kind() const = 0;
-  // The file the name led to when it was looked up (File, Indirect); nullopt otherwise.
+  Type type = Type::Missing;
+  std::optional<FileIdentity> identity;  // nullopt where the system cannot tell
+  std::uint32_t owner = 0;               // user and group ids, 0 where the system has none
+  std::uint32_t group = 0;
+  std::uint32_t mode = 0;  // the permission, set-id and sticky bits, 0 where the system has none
+};
+
+// The input opened for reading, with the file it is.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // Fills up to `size` bytes and sets `got`; 0 means the end.
+  virtual Status read(char* buffer, std::size_t size, std::size_t& got) = 0;
   virtual std::optional<FileIdentity> identity() const = 0;
-  // A new file in the target's folder, with the access rights of the file it replaces (or those a
-  // file created under the name would get). nullptr when no new file can take the target's place
-  // (its folder takes no new file, or it is a mount point of its own) but the target itself may
-  // be written.
-  virtual std::unique_ptr<NewFile> create_beside() = 0;
-  // Opens the target itself for writing, without cutting it.
-  virtual std::unique_ptr<InPlaceFile> open_in_place() = 0;
+  // The bytes a regular file held when it was opened; nullopt for a stream.
+  virtual std::optional<std::uint64_t> size_hint() const = 0;
+};
+
+// A file open for writing: a new file, or an existing one written over from its start.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  // Writes all of `bytes` after what was written before.
+  virtual Status write(std::string_view bytes) = 0;
+  // Cuts the file to `length` bytes.
+  virtual Status cut(std::uint64_t length) = 0;
+  // Makes what was written durable.
+  virtual Status flush() = 0;
+};
+
+// A file made beside a target that no other name leads to. The destructor removes it unless it
+// took a name of its own by link_to() or rename_over().
+class NewFile : public WritableFile {
+ public:
+  // Gives the file the owner, group and rights of `old` as far as this user may give them.
+  virtual Status take_attributes(const FileAttributes& old) = 0;
+  // Gives the file the name `target` in a step that fails with Exists when a file has that name;
+  // Unsupported when this file cannot take a name so (it has a temporary one already).
+  virtual Status link_to(const std::string& target) = 0;
+  // Gives an unnamed file a temporary name in the folder of `target`, which rename_over() needs;
+  // Ok at once for a file that has one. Unsupported where the system has no way to name it there.
+  virtual Status name_beside(const std::string& target) = 0;
+  // Gives the file the name `target` in one step, replacing whatever has it; Busy when the file
+  // there is held so that no rename can replace it.
+  virtual Status rename_over(const std::string& target) = 0;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens a file for reading. Throws PlatformError with the file-open message when it cannot.
-  virtual std::unique_ptr<ByteSource> open_input(const std::string& name) = 0;
-  // Looks up the result file's name. Throws PlatformError with the file-create message when the
-  // name cannot be followed (a loop of links, a folder that cannot be searched).
-  virtual std::unique_ptr<ResultTarget> find_target(const std::string& name) = 0;
-  // The file-create message for a name that the replace policy refuses itself.
-  virtual std::string refusal(const std::string& name, ResultRefusal why) const = 0;
+
+  virtual Status open_for_reading(const std::string& name, std::unique_ptr<ReadableFile>& file) = 0;
+  // What `path` leads to: the link itself, or with `follow_links` the file at the end of its links.
+  // A name that leads to nothing is Type::Missing, not a failure.
+  virtual Status look(const std::string& path, bool follow_links, FileAttributes& attributes) = 0;
+  // Where the symbolic link `path` leads: its text, taken from the link's own folder when relative.
+  virtual Status read_link(const std::string& path, std::string& target) = 0;
+  // Whether `path` (a folder when empty: the working one) lies on a file system of the kernel's
+  // own interfaces, whose files look like files but are settings and reports.
+  virtual bool kernel_interface(const std::string& path) = 0;
+  // Whether the file `path` is mounted over its name, where no rename can replace it.
+  virtual bool mount_point(const std::string& path) = 0;
+  // Whether this user may write the existing file `path`.
+  virtual Status may_write(const std::string& path) = 0;
+  // A new file in the folder of `target`: `unnamed` without any name (Unsupported on any failure:
+  // the system has no such files there), else under a fresh temporary name (Denied where the
+  // folder's rights forbid it). `owner_only`: readable by this user alone until it takes the
+  // attributes of the file it replaces; else with the rights a file created under the name gets.
+  virtual Status create_beside(const std::string& target, bool unnamed, bool owner_only,
+                               std::unique_ptr<NewFile>& file) = 0;
+  // Opens the existing file `path` for writing at its start, without cutting it.
+  virtual Status open_for_writing(const std::string& path, std::unique_ptr<WritableFile>& file) = 0;
+  // Makes the names in the folder of `path` durable.
+  virtual Status flush_folder(const std::string& path) = 0;
+
+  // The folder part of `path` with its separator; empty for a bare name.
+  virtual std::string folder_of(const std::string& path) const = 0;
+  // `name` as a full path, for messages.
+  virtual std::string full_path(const std::string& name) const = 0;
+  // The system's own text of a failure, without a full stop at the end.
+  virtual std::string error_text(const Status& status) const = 0;
 };
 
 class Platform {
@@ -138,9 +170,6 @@ class Platform {
   // The parameters the program was started with.
   virtual const CommandLine& command_line() const = 0;
   virtual FileSystem& files() = 0;
-  // The decimal separator of the user's regional settings, read at most once. The result file
-  // shows a full stop whatever it is.
-  virtual char32_t decimal_separator() const = 0;
   // The system's ANSI code page.
   virtual const CodePage& code_page() const = 0;
 };

@@ -3,11 +3,13 @@
 #include <memory>
 
 #include "base/floating.h"
+#include "base/text_rules.h"
 
 namespace zirkona {
 namespace {
 
 constexpr std::size_t kMaxNameCharacters = 259;
+constexpr int kMaxLinkHops = 40;  // the limit of the kernel, which then says the links loop
 
 // Characters, not bytes: a UTF-8 continuation byte starts no character.
 std::size_t character_count(std::string_view name) {
@@ -16,69 +18,163 @@ std::size_t character_count(std::string_view name) {
   return count;
 }
 
-// `error`'s message with `note` after it as a sentence of its own.
-PlatformError with_note(const PlatformError& error, const char* note) {
-  return PlatformError(std::string(error.what()) + ". " + note);
-}
+// What the result file's name leads to, looked up once: the replace goes by this, and a file
+// that changes under the name meanwhile is replaced all the same.
+struct Target {
+  enum class Kind {
+    Missing,   // nothing of that name yet: a new file
+    File,      // an existing regular file
+    Folder,    // refused
+    Stream,    // a terminal, a pipe or a device: it takes the bytes as they come
+    Indirect,  // a file reached by a name that no new file can take (a descriptor's link)
+    System,    // refused: a kernel interface, where no file can be replaced
+  };
+  Kind kind = Kind::Missing;
+  std::string path;     // the end of the chain of links from the name: what a rename replaces
+  FileAttributes file;  // of the file the name led to (File, Indirect)
+  bool mount_point = false;
+};
 
-// Writes over the target through its own name: no cutting first, so that a failure to open it or
-// to write its first bytes leaves the old contents.
-void write_in_place(ResultTarget& target, std::string_view bytes) {
-  const std::unique_ptr<InPlaceFile> file = target.open_in_place();
-  try {
-    file->write(bytes);
-    file->cut(bytes.size());
-    file->flush();
-  } catch (const PlatformError& error) {
-    // A stream has no old contents to lose.
-    if (target.kind() == ResultTarget::Kind::Stream) throw;
-    throw with_note(error, kWrittenOverNote);
-  }
-}
+class Replace {
+ public:
+  Replace(FileSystem& files, const std::string& name, std::string_view bytes)
+      : files_(files), name_(name), bytes_(bytes) {}
 
-void flush_folder(NewFile& file) {
-  try {
-    file.flush_folder();
-  } catch (const PlatformError& error) {
-    throw with_note(error, kNotDurableNote);
+  void run(std::optional<FileIdentity> input) {
+    if (character_count(name_) > kMaxNameCharacters) fail(Status(Status::Kind::NameTooLong));
+    const Target target = find_target();
+    switch (target.kind) {
+      case Target::Kind::Folder: fail(Status(Status::Kind::IsFolder));
+      case Target::Kind::System: fail(kSystemFileReason);
+      case Target::Kind::Stream: return write_in_place(target);
+      case Target::Kind::File:
+      case Target::Kind::Indirect:
+        if (input.has_value() && target.file.identity == input) fail(kInputFileReason);
+        if (target.kind == Target::Kind::Indirect || target.mount_point) return write_in_place(target);
+        break;
+      case Target::Kind::Missing: break;
+    }
+    if (!replace_by_new_file(target, true)) write_in_place(target);
   }
-}
+
+ private:
+  [[noreturn]] void fail(std::string_view reason, const char* note = nullptr) const {
+    std::string message = file_create_message(files_.full_path(name_), reason);
+    if (note != nullptr) message += std::string(". ") + note;
+    throw PlatformError(message);
+  }
+  [[noreturn]] void fail(const Status& status, const char* note = nullptr) const {
+    fail(files_.error_text(status), note);
+  }
+  void check(const Status& status) const {
+    if (!status.ok()) fail(status);
+  }
+
+  // Follows the chain of symbolic links that starts at the name to its last member, the path
+  // that is no link (or leads to nothing); `end` is what that path is.
+  std::string follow_links(FileAttributes& end) const {
+    std::string path = name_;
+    for (int hops = 0;; ++hops) {
+      check(files_.look(path, false, end));
+      if (end.type != FileAttributes::Type::Link) return path;
+      if (hops == kMaxLinkHops) fail(Status(Status::Kind::TooManyLinks));
+      std::string next;
+      check(files_.read_link(path, next));
+      path = std::move(next);
+    }
+  }
+
+  Target find_target() const {
+    using Type = FileAttributes::Type;
+    using Kind = Target::Kind;
+    Target target;
+    FileAttributes end;
+    target.path = follow_links(end);
+    if (end.type == Type::Missing) {
+      // Nothing at the end of the chain: a new file, unless the system reaches a file that the
+      // path does not (a descriptor's link, whose text names no path).
+      check(files_.look(name_, true, target.file));
+      switch (target.file.type) {
+        case Type::Folder: target.kind = Kind::Folder; break;
+        case Type::Regular: target.kind = Kind::Indirect; break;
+        case Type::Missing:
+          target.kind = files_.kernel_interface(files_.folder_of(target.path)) ? Kind::System : Kind::Missing;
+          break;
+        default: target.kind = Kind::Stream; break;
+      }
+    } else if (end.type == Type::Folder) {
+      target.kind = Kind::Folder;
+    } else if (end.type != Type::Regular) {
+      target.kind = Kind::Stream;
+    } else {
+      target.file = end;
+      target.kind = files_.kernel_interface(target.path) ? Kind::System : Kind::File;
+      target.mount_point = target.kind == Kind::File && files_.mount_point(target.path);
+    }
+    // A rename would replace even a file that this user may not write: that is refused first.
+    if (target.kind == Kind::File) check(files_.may_write(target.path));
+    if (target.kind == Kind::Indirect) check(files_.may_write(name_));
+    return target;
+  }
+
+  // The new contents, complete and durable in a new file, then under the name: linked where the
+  // name is free, so nothing is left to remove, else renamed over it in one step. False when no
+  // new file can take the target's place. A new file without a name is tried first, so that a run
+  // killed meanwhile leaves nothing behind; where it cannot take a name, a named one.
+  bool replace_by_new_file(const Target& target, bool unnamed) {
+    const bool replacing = target.kind == Target::Kind::File;
+    std::unique_ptr<NewFile> file;
+    Status created = unnamed ? files_.create_beside(target.path, true, replacing, file)
+                             : Status(Status::Kind::Unsupported);
+    if (!created.ok()) created = files_.create_beside(target.path, false, replacing, file);
+    // A folder that takes no new file may still hold a file that this user may write.
+    if (replacing && created.kind() == Status::Kind::Denied) return false;
+    check(created);
+    if (replacing) check(file->take_attributes(target.file));
+    check(file->write(bytes_));
+    check(file->flush());
+
+    if (target.kind == Target::Kind::Missing) {
+      const Status linked = file->link_to(target.path);
+      if (linked.ok()) return flush_folder(target);
+      if (linked.kind() != Status::Kind::Exists && linked.kind() != Status::Kind::Unsupported) fail(linked);
+    }
+    if (!file->name_beside(target.path).ok()) return replace_by_new_file(target, false);
+    const Status renamed = file->rename_over(target.path);
+    if (replacing && renamed.kind() == Status::Kind::Busy) return false;
+    check(renamed);
+    return flush_folder(target);
+  }
+
+  bool flush_folder(const Target& target) const {
+    if (const Status flushed = files_.flush_folder(target.path); !flushed.ok())
+      fail(flushed, kNotDurableNote);
+    return true;
+  }
+
+  // Writes over the target through its own name: no cutting first, so that a failure to open it
+  // or to write its first bytes leaves the old contents. A stream has none to lose, and nothing to
+  // cut or flush.
+  void write_in_place(const Target& target) const {
+    std::unique_ptr<WritableFile> file;
+    check(files_.open_for_writing(target.kind == Target::Kind::File ? target.path : name_, file));
+    if (target.kind == Target::Kind::Stream) return check(file->write(bytes_));
+    Status status = file->write(bytes_);
+    if (status.ok()) status = file->cut(bytes_.size());
+    if (status.ok()) status = file->flush();
+    if (!status.ok()) fail(status, kWrittenOverNote);
+  }
+
+  FileSystem& files_;
+  const std::string& name_;
+  std::string_view bytes_;
+};
 
 }  // namespace
 
 void replace_file(FileSystem& files, const std::string& name, std::string_view bytes,
                   std::optional<FileIdentity> input) {
-  // 1. Refuse what no result may replace, before anything is touched.
-  if (character_count(name) > kMaxNameCharacters) {
-    throw PlatformError(files.refusal(name, ResultRefusal::NameTooLong));
-  }
-  const std::unique_ptr<ResultTarget> target = files.find_target(name);
-  const ResultTarget::Kind kind = target->kind();
-  switch (kind) {
-    case ResultTarget::Kind::Folder: throw PlatformError(files.refusal(name, ResultRefusal::Folder));
-    case ResultTarget::Kind::System: throw PlatformError(files.refusal(name, ResultRefusal::System));
-    case ResultTarget::Kind::Stream: return write_in_place(*target, bytes);
-    case ResultTarget::Kind::File:
-    case ResultTarget::Kind::Indirect:
-      if (input.has_value() && target->identity() == input) {
-        throw PlatformError(files.refusal(name, ResultRefusal::InputFile));
-      }
-      if (kind == ResultTarget::Kind::Indirect) return write_in_place(*target, bytes);
-      break;
-    case ResultTarget::Kind::Missing: break;
-  }
-
-  // 2. The new contents, complete and durable, in a file of their own.
-  const std::unique_ptr<NewFile> file = target->create_beside();
-  if (file == nullptr) return write_in_place(*target, bytes);
-  file->write(bytes);
-  file->flush();
-
-  // 3. The name: linked where it is free, so nothing is left to remove; else the one-step rename,
-  // which replaces whatever has the name by now.
-  if (kind == ResultTarget::Kind::Missing && file->link_as_target()) return flush_folder(*file);
-  if (!file->rename_over()) return write_in_place(*target, bytes);
-  flush_folder(*file);
+  Replace(files, name, bytes).run(input);
 }
 
 }  // namespace zirkona

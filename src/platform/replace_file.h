@@ -11,20 +11,22 @@ namespace zirkona {
 
 // Replaces the contents of the file `name` by `bytes`, over the primitives of `files`.
 //
-// The name is looked up once. The bytes go to a new file beside the target and are flushed; the
-// file then takes the name: linked to it when nothing had that name, else renamed over it, and the
-// folder is flushed, so the name holds the old contents or all of the new ones, durably, whatever
-// happens to the name meanwhile. The new file is removed on every failure.
+// The name is looked up once, its links followed to the file a rename replaces. The bytes go to a
+// new file beside the target and are flushed; the file then takes the name: linked to it when
+// nothing had that name, else renamed over it, and the folder is flushed, so the name holds the
+// old contents or all of the new ones, durably, whatever happens to the name meanwhile. The new
+// file is removed on every failure.
 //
 // Only where no new file can take the name is the target written through its own name: a
-// terminal, a pipe or a device; a file reached by a name that no new file can take; an existing
-// file whose folder takes no new file, or that is a mount point of its own. Such a file is written
-// over from its start, then cut to length, then flushed, so a failure before the first byte keeps
-// the old contents, and a later one says that the file was written over.
+// terminal, a pipe or a device; a file reached by a name that no new file can take (a
+// descriptor's link); an existing file whose folder takes no new file, that is a mount point of
+// its own, or that another program holds. Such a file is written over from its start, then cut to
+// length, then flushed, so a failure before the first byte keeps the old contents, and a later one
+// says that the file was written over.
 //
 // Refused before anything is touched: a name of more than 259 characters, a folder, a kernel
-// interface file, and the file `input` (the one the points were read from). Every failure is a
-// PlatformError with the file-create message.
+// interface file, a file this user may not write, and the file `input` (the one the points were
+// read from). Every failure is a PlatformError with the file-create message.
 void replace_file(FileSystem& files, const std::string& name, std::string_view bytes,
                   std::optional<FileIdentity> input = std::nullopt);
 
@@ -32,5 +34,8 @@ void replace_file(FileSystem& files, const std::string& name, std::string_view b
 inline constexpr const char* kWrittenOverNote = "The file was written over and may be incomplete";
 // Added to the message of a failure to flush the folder after the new file took the name.
 inline constexpr const char* kNotDurableNote = "The new result is in place but may not survive a crash";
+// Why a file of the kernel's interfaces is refused.
+inline constexpr const char* kSystemFileReason =
+    "It is an interface of the kernel (/proc, /sys), not a file that a result can replace";
 
 }  // namespace zirkona

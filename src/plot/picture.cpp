@@ -264,9 +264,9 @@ PictureLayout layout_picture(const PictureInput& input) {
   layout.scale_pixels = static_cast<double>(layout.scale.mantissa * std::pow(10.0L, layout.scale.exponent) /
                                             view.half_width * kHalf * kFill);
 
-  layout.centre_x = format_fixed(input.result.resultcircle.center.x, U'.');
-  layout.centre_y = format_fixed(input.result.resultcircle.center.y, U'.');
-  layout.radius_text = format_fixed(input.result.resultcircle.radius, U'.');
+  layout.centre_x = format_fixed(input.result.resultcircle.center.x);
+  layout.centre_y = format_fixed(input.result.resultcircle.center.y);
+  layout.radius_text = format_fixed(input.result.resultcircle.radius);
   const TCircle& circle = input.result.resultcircle;
   if (!reads_close(layout.centre_x, circle.center.x) || !reads_close(layout.centre_y, circle.center.y)) {
     layout.centre_near = six_digits(circle.center.x) + ", " + six_digits(circle.center.y);

@@ -267,6 +267,38 @@ TEST(FaultSweep, LongEveryErrorOfEveryCall) {
   RecordProperty("runs", sweep.runs);
 }
 
+// What a crash may find: the new contents are on the disk before the file takes the name, and
+// the name is on the disk before the run ends; a file written in place is flushed after its bytes.
+TEST(PowerLoss, TheContentsAreFlushedBeforeTheNameAndTheNameAfter) {
+  for (const Scenario& scenario : scenarios()) {
+    const std::vector<std::string> calls = calls_of(scenario);
+    const auto from = [&](std::size_t start, std::initializer_list<const char*> names) {
+      for (std::size_t at = start; at < calls.size(); ++at) {
+        for (const char* name : names) {
+          if (calls[at] == name) return at;
+        }
+      }
+      return calls.size();
+    };
+    std::size_t last_write = calls.size();
+    for (std::size_t at = 0; at < calls.size(); ++at) {
+      if (calls[at] == "write") last_write = at;
+    }
+    ASSERT_LT(last_write, calls.size()) << scenario.what;
+    const std::size_t flushed = from(last_write, {"fsync"});
+    EXPECT_LT(flushed, calls.size()) << scenario.what << ": the contents are never flushed";
+    if (scenario.before == Before::MountPoint) continue;
+    std::size_t named = calls.size();
+    for (std::size_t at = last_write; at < calls.size(); ++at) {
+      if (calls[at] == "linkat" || calls[at] == "rename") named = at;
+    }
+    ASSERT_LT(named, calls.size()) << scenario.what << ": the new file never takes the name";
+    EXPECT_LT(flushed, named) << scenario.what << ": named before its contents are flushed";
+    const std::size_t folder = from(named, {"open"});
+    EXPECT_LT(from(folder, {"fsync"}), calls.size()) << scenario.what << ": the folder is never flushed";
+  }
+}
+
 // Memory running out at each allocation in turn, from the first line of main on: for the one
 // allocation, or for good (the message itself then gets no memory either).
 TEST(FaultSweep, MemoryRunningOutAtEachAllocation) {

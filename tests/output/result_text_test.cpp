@@ -64,29 +64,10 @@ const FixedCase kFixed[] = {
     {-kNaN, "NAN", "not a number with the sign bit"},
 };
 
-std::string with_separator(std::string text, char separator) {
-  for (char& c : text) {
-    if (c == '.') c = separator;
-  }
-  return text;
-}
-
-TEST(FormatFixed, TableWithFullStop) {
+TEST(FormatFixed, Table) {
   for (const FixedCase& row : kFixed) {
-    EXPECT_EQ(format_fixed(row.value, U'.'), row.text) << row.why;
+    EXPECT_EQ(format_fixed(row.value), row.text) << row.why;
   }
-}
-
-TEST(FormatFixed, TableWithComma) {
-  for (const FixedCase& row : kFixed) {
-    EXPECT_EQ(format_fixed(row.value, U','), with_separator(row.text, ',')) << row.why;
-  }
-}
-
-TEST(FormatFixed, NonAsciiSeparatorIsUtf8) {
-  EXPECT_EQ(format_fixed(1.5, U'\u066B'), "1\u066B500");
-  EXPECT_EQ(format_fixed(-0.0, U'\u066B'), "0\u066B000");
-  EXPECT_EQ(format_fixed(123456789012345680.0, U'\u066B'), "1\u066B2345678901234568E017");
 }
 
 ResultRecord distinct_record() {

@@ -2,103 +2,166 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/floating.h"
+#include "base/text_rules.h"
 
 namespace zirkona {
 namespace {
 
-// A file system that records which primitive the policy used, with failures where asked.
+using Type = FileAttributes::Type;
+
+// What the file system holds and does, for a name "out" (or a chain of links to it).
 struct Script {
-  ResultTarget::Kind kind = ResultTarget::Kind::File;
-  bool folder_takes_files = true;
-  bool renames = true;
-  bool name_free = false;       // link_as_target finds the name free
-  const char* fails = nullptr;  // the call that throws ("write R", "in place cut 1", ...)
+  Type type = Type::Regular;       // what the end of the chain is
+  Type followed = Type::Missing;   // what the system reaches through a missing end (a descriptor's link)
+  bool unnamed_files = true;       // the system offers unnamed new files
+  bool nameable = true;            // an unnamed file can be given a temporary name
+  bool folder_takes_files = true;  // else a named new file is Denied
+  bool name_free = false;          // link_to finds the name free
+  bool renames = true;             // else the rename is Busy
+  bool mount_point = false;
+  bool kernel = false;
+  bool writable = true;
+  std::map<std::string, std::string> links;  // symbolic links, not followed by look
+  const char* fails = nullptr;               // the call that fails ("write R", "flush", ...)
 };
 
 constexpr FileIdentity kTargetFile{7, 42};
 
+// A file system that records which primitive the policy used and in what order.
 class RecordingFiles final : public FileSystem {
  public:
   explicit RecordingFiles(Script script) : script_(std::move(script)) {}
   std::vector<std::string> calls;
 
-  std::unique_ptr<ByteSource> open_input(const std::string&) override { return nullptr; }
-  std::unique_ptr<ResultTarget> find_target(const std::string& name) override {
-    calls.push_back("find " + name);
-    return std::make_unique<Target>(*this);
+  Status open_for_reading(const std::string&, std::unique_ptr<ReadableFile>&) override {
+    return Status(Status::Kind::Unsupported);
   }
-  std::string refusal(const std::string& name, ResultRefusal why) const override {
-    switch (why) {
-      case ResultRefusal::NameTooLong: return name + ": too long";
-      case ResultRefusal::Folder: return name + ": a folder";
-      case ResultRefusal::InputFile: return name + ": the input";
-      case ResultRefusal::System: return name + ": the kernel's";
+  Status look(const std::string& path, bool follow_links, FileAttributes& attributes) override {
+    const Status status = step((follow_links ? "follow " : "look ") + path);
+    attributes = FileAttributes();
+    if (!follow_links && script_.links.count(path) != 0) {
+      attributes.type = Type::Link;
+    } else {
+      attributes.type = follow_links ? script_.followed : script_.type;
+      if (attributes.type == Type::Regular) attributes.identity = kTargetFile;
     }
-    return name;
+    return status;
+  }
+  Status read_link(const std::string& path, std::string& target) override {
+    target = script_.links.at(path);
+    return step("read link " + path);
+  }
+  bool kernel_interface(const std::string& path) override {
+    step("kernel " + path);
+    return script_.kernel;
+  }
+  bool mount_point(const std::string& path) override {
+    step("mount " + path);
+    return script_.mount_point;
+  }
+  Status may_write(const std::string& path) override {
+    if (!script_.writable) return refused("may write " + path, Status::Kind::Denied);
+    return step("may write " + path);
+  }
+  Status create_beside(const std::string& target, bool unnamed, bool owner_only,
+                       std::unique_ptr<NewFile>& file) override {
+    const std::string call = std::string(unnamed ? "create unnamed " : "create named ") + target +
+                             (owner_only ? " owner only" : "");
+    if (unnamed && !script_.unnamed_files) return refused(call, Status::Kind::Unsupported);
+    if (!unnamed && !script_.folder_takes_files) return refused(call, Status::Kind::Denied);
+    const Status status = step(call);
+    if (status.ok()) file = std::make_unique<File>(*this, unnamed);
+    return status;
+  }
+  Status open_for_writing(const std::string& path, std::unique_ptr<WritableFile>& file) override {
+    const Status status = step("open in place " + path);
+    if (status.ok()) file = std::make_unique<InPlace>(*this);
+    return status;
+  }
+  Status flush_folder(const std::string& path) override { return step("flush folder " + path); }
+  std::string folder_of(const std::string& path) const override {
+    return path.substr(0, path.find_last_of('/') + 1);
+  }
+  std::string full_path(const std::string& name) const override { return "/f/" + name; }
+  std::string error_text(const Status& status) const override {
+    switch (status.kind()) {
+      case Status::Kind::Ok: return "ok";
+      case Status::Kind::Exists: return "exists";
+      case Status::Kind::Denied: return "denied";
+      case Status::Kind::Busy: return "busy";
+      case Status::Kind::Unsupported: return "unsupported";
+      case Status::Kind::NameTooLong: return "too long";
+      case Status::Kind::IsFolder: return "a folder";
+      case Status::Kind::TooManyLinks: return "too many links";
+      case Status::Kind::Failed: break;
+    }
+    return "failed";
   }
 
  private:
-  // Records `call`, and throws where the script says it fails.
-  void step(const std::string& call) {
+  // Records `call`; it fails where the script says so.
+  Status step(const std::string& call) {
     calls.push_back(call);
-    if (script_.fails != nullptr && call == script_.fails) throw PlatformError(call + " failed");
+    return script_.fails != nullptr && call == script_.fails ? Status(Status::Kind::Failed) : Status();
+  }
+  // Records `call` as refused by the system with `kind`.
+  Status refused(const std::string& call, Status::Kind kind) {
+    calls.push_back(call + ": " + error_text(Status(kind)));
+    return Status(kind);
   }
 
   class File final : public NewFile {
    public:
-    explicit File(RecordingFiles& files) : files_(files) {}
+    File(RecordingFiles& files, bool unnamed) : files_(files), unnamed_(unnamed) {}
     ~File() override {
       if (!named_) files_.calls.push_back("remove");
     }
-    void write(std::string_view bytes) override { files_.step("write " + std::string(bytes)); }
-    void flush() override { files_.step("flush"); }
-    bool link_as_target() override {
-      named_ = files_.script_.name_free;
-      files_.step(named_ ? "link" : "link refused");
-      return named_;
+    Status write(std::string_view bytes) override { return files_.step("write " + std::string(bytes)); }
+    Status cut(std::uint64_t length) override { return files_.step("cut " + std::to_string(length)); }
+    Status flush() override { return files_.step("flush"); }
+    Status take_attributes(const FileAttributes& old) override {
+      EXPECT_EQ(old.identity, kTargetFile);
+      return files_.step("attributes");
     }
-    bool rename_over() override {
-      named_ = files_.script_.renames;
-      files_.step(named_ ? "rename" : "rename refused");
-      return named_;
+    Status link_to(const std::string& target) override {
+      if (!files_.script_.name_free) return files_.refused("link " + target, Status::Kind::Exists);
+      const Status status = files_.step("link " + target);
+      named_ = status.ok();
+      return status;
     }
-    void flush_folder() override { files_.step("flush folder"); }
+    Status name_beside(const std::string& target) override {
+      if (!unnamed_) return Status();
+      if (!files_.script_.nameable) return files_.refused("name beside " + target, Status::Kind::Unsupported);
+      return files_.step("name beside " + target);
+    }
+    Status rename_over(const std::string& target) override {
+      if (!files_.script_.renames) return files_.refused("rename " + target, Status::Kind::Busy);
+      const Status status = files_.step("rename " + target);
+      named_ = status.ok();
+      return status;
+    }
 
    private:
     RecordingFiles& files_;
+    bool unnamed_;
     bool named_ = false;
   };
 
-  class InPlace final : public InPlaceFile {
+  class InPlace final : public WritableFile {
    public:
     explicit InPlace(RecordingFiles& files) : files_(files) {}
-    void write(std::string_view bytes) override { files_.step("in place " + std::string(bytes)); }
-    void cut(std::uint64_t length) override { files_.step("in place cut " + std::to_string(length)); }
-    void flush() override { files_.step("in place flush"); }
-
-   private:
-    RecordingFiles& files_;
-  };
-
-  class Target final : public ResultTarget {
-   public:
-    explicit Target(RecordingFiles& files) : files_(files) {}
-    Kind kind() const override { return files_.script_.kind; }
-    std::optional<FileIdentity> identity() const override { return kTargetFile; }
-    std::unique_ptr<NewFile> create_beside() override {
-      files_.step("create");
-      if (!files_.script_.folder_takes_files) return nullptr;
-      return std::make_unique<File>(files_);
+    Status write(std::string_view bytes) override { return files_.step("in place " + std::string(bytes)); }
+    Status cut(std::uint64_t length) override {
+      return files_.step("in place cut " + std::to_string(length));
     }
-    std::unique_ptr<InPlaceFile> open_in_place() override {
-      files_.step("open in place");
-      return std::make_unique<InPlace>(files_);
-    }
+    Status flush() override { return files_.step("in place flush"); }
 
    private:
     RecordingFiles& files_;
@@ -107,7 +170,6 @@ class RecordingFiles final : public FileSystem {
   Script script_;
 };
 
-using Kind = ResultTarget::Kind;
 using Calls = std::vector<std::string>;
 
 // The message replace_file threw, or nullopt.
@@ -121,11 +183,31 @@ std::optional<std::string> attempt(RecordingFiles& files, const std::string& nam
   return std::nullopt;
 }
 
-const Calls kInPlace = {"open in place", "in place R", "in place cut 1", "in place flush"};
-
 Calls then(Calls first, const Calls& rest) {
   first.insert(first.end(), rest.begin(), rest.end());
   return first;
+}
+
+std::string create_message(const std::string& reason) {
+  return "Datei /f/out kann nicht erstellt werden. " + reason;
+}
+
+const Calls kLookAtFile = {"look out", "kernel out", "mount out", "may write out"};
+const Calls kLookAtNothing = {"look out", "follow out", "kernel "};
+const Calls kInPlace = {"open in place out", "in place R", "in place cut 1", "in place flush"};
+const Calls kUnnamedReplacement =
+    then(kLookAtFile, {"create unnamed out owner only", "attributes", "write R", "flush"});
+
+Script existing() { return Script{}; }
+Script missing() {
+  Script script;
+  script.type = Type::Missing;
+  return script;
+}
+template <typename Change>
+Script with(Script script, Change change) {
+  change(script);
+  return script;
 }
 
 TEST(ReplacePolicy, WritesBesideFlushesNamesAndGoesInPlaceOnlyWhereItMust) {
@@ -134,24 +216,59 @@ TEST(ReplacePolicy, WritesBesideFlushesNamesAndGoesInPlaceOnlyWhereItMust) {
     Script script;
     Calls calls;
   } cases[] = {
-      {"a new file, its name still free",
-       {Kind::Missing, true, true, true, nullptr},
-       {"find out", "create", "write R", "flush", "link", "flush folder"}},
+      {"a new file, its name still free", with(missing(), [](Script& s) { s.name_free = true; }),
+       then(kLookAtNothing, {"create unnamed out", "write R", "flush", "link out", "flush folder out"})},
       // Another run made the file meanwhile: the rename replaces it.
-      {"a new file whose name was taken meanwhile",
-       {Kind::Missing, true, true, false, nullptr},
-       {"find out", "create", "write R", "flush", "link refused", "rename", "flush folder"}},
-      {"an existing file",
-       {Kind::File, true, true, true, nullptr},
-       {"find out", "create", "write R", "flush", "rename", "flush folder"}},
-      {"a terminal or pipe", {Kind::Stream, true, true, false, nullptr}, then({"find out"}, kInPlace)},
-      {"a descriptor's link", {Kind::Indirect, true, true, false, nullptr}, then({"find out"}, kInPlace)},
-      {"a folder that takes no new file",
-       {Kind::File, false, true, false, nullptr},
-       then({"find out", "create"}, kInPlace)},
-      {"a mount point of its own",
-       {Kind::File, true, false, false, nullptr},
-       then(then({"find out", "create", "write R", "flush", "rename refused"}, kInPlace), {"remove"})},
+      {"a new file whose name was taken meanwhile", missing(),
+       then(kLookAtNothing, {"create unnamed out", "write R", "flush", "link out: exists", "name beside out",
+                             "rename out", "flush folder out"})},
+      {"an existing file", existing(),
+       then(kUnnamedReplacement, {"name beside out", "rename out", "flush folder out"})},
+      {"a system without unnamed files", with(existing(), [](Script& s) { s.unnamed_files = false; }),
+       then(kLookAtFile, {"create unnamed out owner only: unsupported", "create named out owner only",
+                          "attributes", "write R", "flush", "rename out", "flush folder out"})},
+      {"a new file on a system without unnamed files",
+       with(missing(), [](Script& s) { s.unnamed_files = false; }),
+       then(kLookAtNothing, {"create unnamed out: unsupported", "create named out", "write R", "flush",
+                             "link out: exists", "rename out", "flush folder out"})},
+      // The bytes go again, through a named file; the unnamed one goes with the replace.
+      {"an unnamed file that cannot be named", with(existing(), [](Script& s) { s.nameable = false; }),
+       then(kUnnamedReplacement, {"name beside out: unsupported", "create named out owner only", "attributes",
+                                  "write R", "flush", "rename out", "flush folder out", "remove"})},
+      {"a chain of links",
+       with(existing(),
+            [](Script& s) {
+              s.links = {{"out", "a/link"}, {"a/link", "a/b/end"}};
+            }),
+       {"look out", "read link out", "look a/link", "read link a/link", "look a/b/end", "kernel a/b/end",
+        "mount a/b/end", "may write a/b/end", "create unnamed a/b/end owner only", "attributes", "write R",
+        "flush", "name beside a/b/end", "rename a/b/end", "flush folder a/b/end"}},
+      {"a dangling link",
+       with(missing(),
+            [](Script& s) {
+              s.links = {{"out", "a/end"}};
+            }),
+       {"look out", "read link out", "look a/end", "follow out", "kernel a/", "create unnamed a/end",
+        "write R", "flush", "link a/end: exists", "name beside a/end", "rename a/end", "flush folder a/end"}},
+      {"a terminal or pipe",
+       with(existing(), [](Script& s) { s.type = Type::Other; }),
+       {"look out", "open in place out", "in place R"}},
+      {"a descriptor's link", with(missing(), [](Script& s) { s.followed = Type::Regular; }),
+       then({"look out", "follow out", "may write out"}, kInPlace)},
+      {"a linked file in a folder that takes no new file",
+       with(existing(),
+            [](Script& s) {
+              s.links = {{"out", "a/end"}};
+              s.unnamed_files = false;
+              s.folder_takes_files = false;
+            }),
+       {"look out", "read link out", "look a/end", "kernel a/end", "mount a/end", "may write a/end",
+        "create unnamed a/end owner only: unsupported", "create named a/end owner only: denied",
+        "open in place a/end", "in place R", "in place cut 1", "in place flush"}},
+      {"a mount point of its own", with(existing(), [](Script& s) { s.mount_point = true; }),
+       then(kLookAtFile, kInPlace)},
+      {"a file held so that no rename replaces it", with(existing(), [](Script& s) { s.renames = false; }),
+       then(then(kUnnamedReplacement, {"name beside out", "rename out: busy", "remove"}), kInPlace)},
   };
   for (const auto& c : cases) {
     RecordingFiles files(c.script);
@@ -160,85 +277,156 @@ TEST(ReplacePolicy, WritesBesideFlushesNamesAndGoesInPlaceOnlyWhereItMust) {
   }
 }
 
-TEST(ReplacePolicy, RefusesBeforeTouchingAnything) {
+TEST(ReplacePolicy, RefusesBeforeMakingAnything) {
   const struct {
     const char* what;
-    Kind kind;
+    Script script;
     std::optional<FileIdentity> input;
-    const char* message;
+    const char* reason;
+    Calls calls;
   } cases[] = {
-      {"a folder", Kind::Folder, std::nullopt, "out: a folder"},
-      {"a kernel interface", Kind::System, std::nullopt, "out: the kernel's"},
-      {"the input file", Kind::File, kTargetFile, "out: the input"},
-      {"the input file through a descriptor's link", Kind::Indirect, kTargetFile, "out: the input"},
+      {"a folder",
+       with(existing(), [](Script& s) { s.type = Type::Folder; }),
+       std::nullopt,
+       "a folder",
+       {"look out"}},
+      {"a kernel interface file",
+       with(existing(), [](Script& s) { s.kernel = true; }),
+       std::nullopt,
+       kSystemFileReason,
+       {"look out", "kernel out"}},
+      {"a new file among kernel interfaces", with(missing(), [](Script& s) { s.kernel = true; }),
+       std::nullopt, kSystemFileReason, kLookAtNothing},
+      {"a file this user may not write",
+       with(existing(), [](Script& s) { s.writable = false; }),
+       std::nullopt,
+       "denied",
+       {"look out", "kernel out", "mount out", "may write out: denied"}},
+      {"the input file", existing(), kTargetFile, kInputFileReason, kLookAtFile},
+      {"the input file through a descriptor's link",
+       with(missing(), [](Script& s) { s.followed = Type::Regular; }),
+       kTargetFile,
+       kInputFileReason,
+       {"look out", "follow out", "may write out"}},
+      {"links in a loop",
+       with(existing(),
+            [](Script& s) {
+              s.links = {{"out", "out"}};
+            }),
+       std::nullopt,
+       "too many links",
+       {}},
+      {"a name that cannot be looked at",
+       with(existing(), [](Script& s) { s.fails = "look out"; }),
+       std::nullopt,
+       "failed",
+       {"look out"}},
   };
   for (const auto& c : cases) {
-    RecordingFiles files(Script{c.kind, true, true, false, nullptr});
-    EXPECT_EQ(attempt(files, "out", c.input), c.message) << c.what;
-    EXPECT_EQ(files.calls, Calls{"find out"}) << c.what;
+    RecordingFiles files(c.script);
+    EXPECT_EQ(attempt(files, "out", c.input), create_message(c.reason)) << c.what;
+    if (!c.calls.empty()) {
+      EXPECT_EQ(files.calls, c.calls) << c.what;
+    }
   }
+  // The kernel's own limit: the name and 40 links are followed, the 41st is not.
+  RecordingFiles loop(with(existing(), [](Script& s) { s.links = {{"out", "out"}}; }));
+  attempt(loop, "out");
+  EXPECT_EQ(std::count(loop.calls.begin(), loop.calls.end(), "look out"), 41);
+  EXPECT_EQ(std::count(loop.calls.begin(), loop.calls.end(), "read link out"), 40);
+
   // Another file than the input is replaced as ever.
-  RecordingFiles other(Script{Kind::File, true, true, false, nullptr});
+  RecordingFiles other(existing());
   EXPECT_EQ(attempt(other, "out", FileIdentity{7, 43}), std::nullopt);
 
   // 259 characters are allowed, 260 are not, counted as characters (ä is two bytes).
-  RecordingFiles files(Script{Kind::File, true, true, false, nullptr});
+  RecordingFiles files(existing());
   EXPECT_EQ(attempt(files, std::string(258, 'a') + "\xC3\xA4"), std::nullopt);
   files.calls.clear();
-  EXPECT_EQ(attempt(files, std::string(260, 'a')), std::string(260, 'a') + ": too long");
+  EXPECT_EQ(attempt(files, std::string(260, 'a')),
+            "Datei /f/" + std::string(260, 'a') + " kann nicht erstellt werden. too long");
   EXPECT_TRUE(files.calls.empty());
 }
 
 TEST(ReplacePolicy, EachFailureIsToldAndLeavesNoNewFile) {
+  const std::string not_durable = std::string("failed. ") + kNotDurableNote;
+  const std::string written_over = std::string("failed. ") + kWrittenOverNote;
+  const Script no_new_file = with(existing(), [](Script& s) {
+    s.unnamed_files = false;
+    s.folder_takes_files = false;
+  });
+  const Calls refused_beside = then(
+      kLookAtFile, {"create unnamed out owner only: unsupported", "create named out owner only: denied"});
   const struct {
     const char* failing;
     Script script;
-    const char* message;
+    std::string reason;
     Calls calls;
   } cases[] = {
-      {"write",
-       {Kind::File, true, true, false, "write R"},
-       "write R failed",
-       {"find out", "create", "write R", "remove"}},
-      {"flush",
-       {Kind::File, true, true, false, "flush"},
-       "flush failed",
-       {"find out", "create", "write R", "flush", "remove"}},
+      {"taking the attributes", with(existing(), [](Script& s) { s.fails = "attributes"; }), "failed",
+       then(kLookAtFile, {"create unnamed out owner only", "attributes", "remove"})},
+      {"write", with(existing(), [](Script& s) { s.fails = "write R"; }), "failed",
+       then(kLookAtFile, {"create unnamed out owner only", "attributes", "write R", "remove"})},
+      {"flush", with(existing(), [](Script& s) { s.fails = "flush"; }), "failed",
+       then(kUnnamedReplacement, {"remove"})},
+      {"a named new file",
+       with(existing(),
+            [](Script& s) {
+              s.unnamed_files = false;
+              s.fails = "create named out owner only";
+            }),
+       "failed",
+       then(kLookAtFile, {"create unnamed out owner only: unsupported", "create named out owner only"})},
+      // Only an existing file may be written in place.
+      {"a new file in a folder that takes none",
+       with(missing(),
+            [](Script& s) {
+              s.unnamed_files = false;
+              s.folder_takes_files = false;
+            }),
+       "denied", then(kLookAtNothing, {"create unnamed out: unsupported", "create named out: denied"})},
+      {"the link",
+       with(missing(),
+            [](Script& s) {
+              s.name_free = true;
+              s.fails = "link out";
+            }),
+       "failed", then(kLookAtNothing, {"create unnamed out", "write R", "flush", "link out", "remove"})},
+      {"the rename", with(existing(), [](Script& s) { s.fails = "rename out"; }), "failed",
+       then(kUnnamedReplacement, {"name beside out", "rename out", "remove"})},
       // The new file has the name by then: it stays, and the message says what is uncertain.
-      {"the folder flush after a rename",
-       {Kind::File, true, true, false, "flush folder"},
-       "flush folder failed. The new result is in place but may not survive a crash",
-       {"find out", "create", "write R", "flush", "rename", "flush folder"}},
+      {"the folder flush after a rename", with(existing(), [](Script& s) { s.fails = "flush folder out"; }),
+       not_durable, then(kUnnamedReplacement, {"name beside out", "rename out", "flush folder out"})},
       {"the folder flush after a link",
-       {Kind::Missing, true, true, true, "flush folder"},
-       "flush folder failed. The new result is in place but may not survive a crash",
-       {"find out", "create", "write R", "flush", "link", "flush folder"}},
+       with(missing(),
+            [](Script& s) {
+              s.name_free = true;
+              s.fails = "flush folder out";
+            }),
+       not_durable,
+       then(kLookAtNothing, {"create unnamed out", "write R", "flush", "link out", "flush folder out"})},
       // In place: opening fails before a byte is written, so the old contents are told to stay.
-      {"opening in place",
-       {Kind::File, false, true, false, "open in place"},
-       "open in place failed",
-       {"find out", "create", "open in place"}},
-      {"writing in place",
-       {Kind::File, false, true, false, "in place R"},
-       "in place R failed. The file was written over and may be incomplete",
-       {"find out", "create", "open in place", "in place R"}},
-      {"cutting in place",
-       {Kind::File, false, true, false, "in place cut 1"},
-       "in place cut 1 failed. The file was written over and may be incomplete",
-       {"find out", "create", "open in place", "in place R", "in place cut 1"}},
-      {"flushing in place",
-       {Kind::Indirect, true, true, false, "in place flush"},
-       "in place flush failed. The file was written over and may be incomplete",
-       then({"find out"}, kInPlace)},
+      {"opening in place", with(no_new_file, [](Script& s) { s.fails = "open in place out"; }), "failed",
+       then(refused_beside, {"open in place out"})},
+      {"writing in place", with(no_new_file, [](Script& s) { s.fails = "in place R"; }), written_over,
+       then(refused_beside, {"open in place out", "in place R"})},
+      {"cutting in place", with(no_new_file, [](Script& s) { s.fails = "in place cut 1"; }), written_over,
+       then(refused_beside, {"open in place out", "in place R", "in place cut 1"})},
+      {"flushing in place", with(no_new_file, [](Script& s) { s.fails = "in place flush"; }), written_over,
+       then(refused_beside, kInPlace)},
       // A stream has no old contents to lose.
       {"writing to a stream",
-       {Kind::Stream, true, true, false, "in place R"},
-       "in place R failed",
-       {"find out", "open in place", "in place R"}},
+       with(existing(),
+            [](Script& s) {
+              s.type = Type::Other;
+              s.fails = "in place R";
+            }),
+       "failed",
+       {"look out", "open in place out", "in place R"}},
   };
   for (const auto& c : cases) {
     RecordingFiles files(c.script);
-    EXPECT_EQ(attempt(files, "out"), c.message) << c.failing;
+    EXPECT_EQ(attempt(files, "out"), create_message(c.reason)) << c.failing;
     EXPECT_EQ(files.calls, c.calls) << c.failing;
   }
 }

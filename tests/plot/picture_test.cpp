@@ -171,9 +171,9 @@ TEST(PictureLayout, TheCaptionPrintsAsTheResultFileAndAddsDigitsWhereThreeDecima
     SearchedPicture searched;
     const PictureLayout layout = layout_picture(input_of(row.points, searched));
     const TCircle& circle = searched.result.resultcircle;
-    EXPECT_EQ(layout.centre_x, format_fixed(circle.center.x, U'.')) << row.name;
-    EXPECT_EQ(layout.centre_y, format_fixed(circle.center.y, U'.')) << row.name;
-    EXPECT_EQ(layout.radius_text, format_fixed(circle.radius, U'.')) << row.name;
+    EXPECT_EQ(layout.centre_x, format_fixed(circle.center.x)) << row.name;
+    EXPECT_EQ(layout.centre_y, format_fixed(circle.center.y)) << row.name;
+    EXPECT_EQ(layout.radius_text, format_fixed(circle.radius)) << row.name;
     EXPECT_EQ(layout.centre_near, row.centre_near) << row.name;
     EXPECT_EQ(layout.radius_near, row.radius_near) << row.name;
     EXPECT_EQ(layout.count, static_cast<std::int64_t>(row.points.size())) << row.name;

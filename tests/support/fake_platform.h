@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/floating.h"
-#include "base/text_rules.h"
 #include "platform/platform.h"
 #include "support/memory_source.h"
 
@@ -18,7 +16,6 @@ class FakePlatform final : public Platform, public FileSystem {
  public:
   // Reads are served in pieces of at most this size, to exercise the chunked reading.
   std::size_t read_piece = 7;
-  char32_t separator = U'.';
   CommandLine parameters;
   std::map<std::string, std::string> files_by_name;
   std::vector<std::string> messages;         // message boxes, in order
@@ -38,77 +35,98 @@ class FakePlatform final : public Platform, public FileSystem {
 
   const CommandLine& command_line() const override { return parameters; }
   FileSystem& files() override { return *this; }
-  char32_t decimal_separator() const override { return separator; }
   const CodePage& code_page() const override { return page; }
 
-  std::unique_ptr<ByteSource> open_input(const std::string& name) override {
-    const auto file = files_by_name.find(name);
-    if (file == files_by_name.end()) {
-      throw PlatformError(file_open_message("/fake/" + name, "No such file or directory"));
-    }
-    return std::make_unique<NamedSource>(file->second, read_piece, identity_of(name));
+  // Every name without a folder in it is a file of its own; no folder exists.
+  Status open_for_reading(const std::string& name, std::unique_ptr<ReadableFile>& file) override {
+    const auto found = files_by_name.find(name);
+    if (found == files_by_name.end()) return Status(Status::Kind::Failed, kNoSuchFile);
+    file = std::make_unique<NamedSource>(found->second, read_piece, identity_of(name));
+    return Status();
   }
-
-  // A name with a folder in it cannot be made; every other name is a file, replaced whole.
-  std::unique_ptr<ResultTarget> find_target(const std::string& name) override {
-    if (name.find('/') != std::string::npos) {
-      throw PlatformError(file_create_message("/fake/" + name, "No such file or directory"));
+  Status look(const std::string& path, bool, FileAttributes& attributes) override {
+    if (path.find('/') != std::string::npos) return Status(Status::Kind::Failed, kNoSuchFile);
+    attributes = FileAttributes();
+    if (files_by_name.count(path) != 0) {
+      attributes.type = FileAttributes::Type::Regular;
+      attributes.identity = identity_of(path);
     }
-    return std::make_unique<StringTarget>(*this, name);
+    return Status();
   }
-  std::string refusal(const std::string& name, ResultRefusal why) const override {
-    return file_create_message("/fake/" + name,
-                               why == ResultRefusal::NameTooLong ? "File name too long" : "Is a directory");
+  Status read_link(const std::string&, std::string&) override { return Status(Status::Kind::Unsupported); }
+  bool kernel_interface(const std::string&) override { return false; }
+  bool mount_point(const std::string&) override { return false; }
+  Status may_write(const std::string&) override { return Status(); }
+  Status create_beside(const std::string&, bool unnamed, bool, std::unique_ptr<NewFile>& file) override {
+    if (unnamed) return Status(Status::Kind::Unsupported);
+    file = std::make_unique<StringFile>(files_by_name);
+    return Status();
+  }
+  Status open_for_writing(const std::string&, std::unique_ptr<WritableFile>&) override {
+    return Status(Status::Kind::Unsupported);  // no name here needs it
+  }
+  Status flush_folder(const std::string&) override { return Status(); }
+  std::string folder_of(const std::string&) const override { return {}; }
+  std::string full_path(const std::string& name) const override { return "/fake/" + name; }
+  std::string error_text(const Status& status) const override {
+    if (status.code() == kNoSuchFile) return "No such file or directory";
+    switch (status.kind()) {
+      case Status::Kind::NameTooLong: return "File name too long";
+      case Status::Kind::IsFolder: return "Is a directory";
+      default: return "Input/output error";
+    }
   }
 
  private:
-  // Every name is a file of its own.
+  static constexpr unsigned long kNoSuchFile = 2;
+
   static FileIdentity identity_of(const std::string& name) { return {1, std::hash<std::string>{}(name)}; }
 
   // A file of the map, read in pieces, that tells which file it is.
-  class NamedSource final : public ByteSource {
+  class NamedSource final : public ReadableFile {
    public:
     NamedSource(std::string_view bytes, std::size_t piece, FileIdentity identity)
         : source_(bytes, piece), identity_(identity) {}
-    std::size_t read(char* buffer, std::size_t size) override { return source_.read(buffer, size); }
+    Status read(char* buffer, std::size_t size, std::size_t& got) override {
+      got = source_.read(buffer, size);
+      return Status();
+    }
     std::optional<FileIdentity> identity() const override { return identity_; }
+    std::optional<std::uint64_t> size_hint() const override { return std::nullopt; }
 
    private:
     MemorySource source_;
     FileIdentity identity_;
   };
 
+  // Bytes that become a file of the map when they take its name.
   class StringFile final : public NewFile {
    public:
-    StringFile(FakePlatform& platform, std::string name) : platform_(platform), name_(std::move(name)) {}
-    void write(std::string_view bytes) override { bytes_ += bytes; }
-    void flush() override {}
-    bool link_as_target() override { return false; }
-    bool rename_over() override {
-      platform_.files_by_name[name_] = bytes_;
-      return true;
+    explicit StringFile(std::map<std::string, std::string>& files) : files_(files) {}
+    Status write(std::string_view bytes) override {
+      bytes_ += bytes;
+      return Status();
     }
-    void flush_folder() override {}
+    Status cut(std::uint64_t length) override {
+      bytes_.resize(std::min<std::size_t>(bytes_.size(), length));
+      return Status();
+    }
+    Status flush() override { return Status(); }
+    Status take_attributes(const FileAttributes&) override { return Status(); }
+    Status link_to(const std::string& target) override {
+      if (files_.count(target) != 0) return Status(Status::Kind::Exists);
+      files_[target] = bytes_;
+      return Status();
+    }
+    Status name_beside(const std::string&) override { return Status(); }
+    Status rename_over(const std::string& target) override {
+      files_[target] = bytes_;
+      return Status();
+    }
 
    private:
-    FakePlatform& platform_;
-    std::string name_;
+    std::map<std::string, std::string>& files_;
     std::string bytes_;
-  };
-
-  class StringTarget final : public ResultTarget {
-   public:
-    StringTarget(FakePlatform& platform, std::string name) : platform_(platform), name_(std::move(name)) {}
-    Kind kind() const override { return platform_.files_by_name.count(name_) ? Kind::File : Kind::Missing; }
-    std::optional<FileIdentity> identity() const override { return platform_.identity_of(name_); }
-    std::unique_ptr<NewFile> create_beside() override {
-      return std::make_unique<StringFile>(platform_, name_);
-    }
-    std::unique_ptr<InPlaceFile> open_in_place() override { return nullptr; }  // never asked for
-
-   private:
-    FakePlatform& platform_;
-    std::string name_;
   };
 };
 

@@ -11,6 +11,7 @@
 
 #include "base/floating.h"
 #include "base/text_rules.h"
+#include "platform/input_file.h"
 #include "platform/replace_file.h"
 #include "platform/win32/win32_text.h"
 
@@ -76,7 +77,7 @@ void put(const std::string& name, std::string_view bytes) {
 
 std::string get(const std::string& name) {
   Win32FileSystem files;
-  const auto source = files.open_input(name);
+  const auto source = open_input(files, name);
   std::string bytes;
   char buffer[256];
   for (std::size_t n; (n = source->read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
@@ -113,8 +114,8 @@ TEST(Win32Input, TellsTheSizeOfAFileOnADiskOnly) {
   TempFolder folder;
   put(folder / "in.txt", "1 2\r\n3 4\r\n");
   Win32FileSystem files;
-  EXPECT_EQ(files.open_input(folder / "in.txt")->size_hint(), std::optional<std::uint64_t>(10));
-  EXPECT_EQ(files.open_input("NUL")->size_hint(), std::nullopt);
+  EXPECT_EQ(open_input(files, folder / "in.txt")->size_hint(), std::optional<std::uint64_t>(10));
+  EXPECT_EQ(open_input(files, "NUL")->size_hint(), std::nullopt);
 }
 
 TEST(Win32Input, AMissingFileOrAFolderCannotBeOpened) {
@@ -177,7 +178,7 @@ TEST(Win32ResultFile, TheInputFileIsNotReplacedUnderAnyOfItsNames) {
   Win32FileSystem files;
   ::CreateDirectoryW(to_wide(folder / "sub").c_str(), nullptr);
   put(folder / "points.txt", "0 0\r\n");
-  const auto input = files.open_input(folder / "points.txt")->identity();
+  const auto input = open_input(files, folder / "points.txt")->identity();
   ASSERT_TRUE(input.has_value());
   for (const std::string& name : {folder / "points.txt", folder / "sub\\..\\POINTS.TXT"}) {
     EXPECT_EQ(failure_of([&] { replace_file(files, name, "new\r\n", input); }),

@@ -1,14 +1,11 @@
 #include "platform/posix/posix.h"
 
-#include <langinfo.h>
-#include <locale.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -125,34 +122,6 @@ std::string system_error_text(int error_number) {
   std::string text = std::strerror(error_number);
   while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
   return text;
-}
-
-char32_t read_decimal_separator() {
-  // By setlocale, set back to "C" at the end, not by newlocale: a statically linked C library (a
-  // fully static build) gives newlocale the C locale's data. This runs at most once, on the
-  // program's one thread.
-  // 1. The numeric category alone. A separator of one ASCII character reads the same in every
-  // character set of the system, so the character set (a file some hundred times larger, and the
-  // conversion tables behind it) is loaded only for any other.
-  if (::setlocale(LC_NUMERIC, "") == nullptr) return U'.';
-  const std::string radix = ::nl_langinfo(RADIXCHAR);
-  bool ctype_set = false;
-  char32_t separator = U'.';
-  if (radix.size() == 1 && static_cast<unsigned char>(radix[0]) < 0x80) {
-    separator = static_cast<char32_t>(radix[0]);
-  } else if (!radix.empty() && ::setlocale(LC_CTYPE, "") != nullptr) {
-    ctype_set = true;
-    // 2. The separator is in the locale's own character set; decode it with that locale.
-    std::mbstate_t state{};
-    wchar_t wide = 0;
-    const std::size_t length = std::mbrtowc(&wide, radix.data(), radix.size(), &state);
-    if (length != static_cast<std::size_t>(-1) && length != static_cast<std::size_t>(-2) && wide != 0) {
-      separator = static_cast<char32_t>(wide);
-    }
-  }
-  ::setlocale(LC_NUMERIC, "C");
-  if (ctype_set) ::setlocale(LC_CTYPE, "C");
-  return separator;
 }
 
 std::string current_directory() {

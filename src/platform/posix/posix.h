@@ -1,4 +1,4 @@
-// What both Linux backends share: paths, error texts and the regional settings in POSIX terms.
+// What both Linux backends share: paths, error texts and standard error in POSIX terms.
 #pragma once
 
 #include <string>
@@ -29,9 +29,5 @@ void write_message_line(std::string_view title, std::string_view text,
 // "Zu wenig Arbeitsspeicher." under the application title of `program_path` (argv[0], or nullptr),
 // both made without allocating.
 void write_out_of_memory_line(const char* program_path) noexcept;
-
-// The decimal separator of the environment's numeric locale (LC_ALL, LC_NUMERIC, LANG), or '.'
-// when that locale is not installed.
-char32_t read_decimal_separator();
 
 }  // namespace zirkona

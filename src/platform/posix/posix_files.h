@@ -1,6 +1,4 @@
-// Files in POSIX terms, for both Linux backends: the input, and the primitives of the result
-// file's replace (a new file beside the target, unnamed until complete where the system offers
-// that; the owner and permission bits of the file it replaces).
+// The file primitives in POSIX terms, for both Linux backends.
 #pragma once
 
 #include "platform/platform.h"
@@ -9,9 +7,19 @@ namespace zirkona {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  std::unique_ptr<ByteSource> open_input(const std::string& name) override;
-  std::unique_ptr<ResultTarget> find_target(const std::string& name) override;
-  std::string refusal(const std::string& name, ResultRefusal why) const override;
+  Status open_for_reading(const std::string& name, std::unique_ptr<ReadableFile>& file) override;
+  Status look(const std::string& path, bool follow_links, FileAttributes& attributes) override;
+  Status read_link(const std::string& path, std::string& target) override;
+  bool kernel_interface(const std::string& path) override;
+  bool mount_point(const std::string& path) override;
+  Status may_write(const std::string& path) override;
+  Status create_beside(const std::string& target, bool unnamed, bool owner_only,
+                       std::unique_ptr<NewFile>& file) override;
+  Status open_for_writing(const std::string& path, std::unique_ptr<WritableFile>& file) override;
+  Status flush_folder(const std::string& path) override;
+  std::string folder_of(const std::string& path) const override;
+  std::string full_path(const std::string& name) const override;
+  std::string error_text(const Status& status) const override;
 };
 
 }  // namespace zirkona

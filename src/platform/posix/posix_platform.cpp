@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include "base/text_rules.h"
-#include "platform/posix/posix.h"
 
 namespace zirkona {
 
@@ -13,11 +12,6 @@ PosixPlatform::PosixPlatform(int argc, const char* const* argv)
   // tells it and ends with its status, rather than end the program by a signal half way.
   ::signal(SIGXFSZ, SIG_IGN);
   ::signal(SIGPIPE, SIG_IGN);
-}
-
-char32_t PosixPlatform::decimal_separator() const {
-  if (!decimal_separator_) decimal_separator_ = read_decimal_separator();
-  return *decimal_separator_;
 }
 
 }  // namespace zirkona

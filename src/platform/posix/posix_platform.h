@@ -1,9 +1,8 @@
 // What both Linux backends take alike from their surroundings: the title from the program file's
-// name, the parameters as the shell split them, POSIX files, the numeric locale's separator and
-// Windows-1252. A backend adds its window and its boxes.
+// name, the parameters as the shell split them, POSIX files and Windows-1252. A backend adds its
+// window and its boxes.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -18,9 +17,6 @@ class PosixPlatform : public Platform {
 
   const CommandLine& command_line() const final { return command_line_; }
   FileSystem& files() final { return files_; }
-  // Read from the locale when first asked, not at start-up: the result file always has a full
-  // stop, so a run never needs it, and loading the locale is a good part of a short run.
-  char32_t decimal_separator() const final;
   const CodePage& code_page() const final { return code_page_; }
 
  protected:
@@ -30,7 +26,6 @@ class PosixPlatform : public Platform {
   std::string title_;
   CommandLine command_line_;
   PosixFileSystem files_;
-  mutable std::optional<char32_t> decimal_separator_;
   CodePage code_page_ = CodePage::windows_1252();
 };
 

@@ -151,7 +151,6 @@ bool is_own_window(HWND window) {
 Win32Platform::Win32Platform()
     : title_(application_title_of(module_path())),
       command_line_(command_line_parameters()),
-      decimal_separator_(user_decimal_separator()),
       code_page_(ansi_code_page()) {
   // The run starts here, on this thread: its extended arithmetic needs 64-bit precision.
   set_x87_extended_precision();

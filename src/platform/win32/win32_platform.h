@@ -1,5 +1,5 @@
 // The Win32 backend: the application window that owns the taskbar entry, the main window Form1,
-// message boxes owned by it, Win32 files and the system's regional settings and code page.
+// message boxes owned by it, Win32 files and the system's code page.
 #pragma once
 
 #include <windows.h>
@@ -36,7 +36,7 @@ SIZE frame_size(int client_width, int client_height, int dpi);
 
 class Win32Platform final : public Platform {
  public:
-  // Reads the program file's name, the command line, the regional settings and the code page.
+  // Reads the program file's name, the command line and the code page.
   Win32Platform();
   ~Win32Platform() override;
   Win32Platform(const Win32Platform&) = delete;
@@ -49,7 +49,6 @@ class Win32Platform final : public Platform {
 
   const CommandLine& command_line() const override { return command_line_; }
   FileSystem& files() override { return files_; }
-  char32_t decimal_separator() const override { return decimal_separator_; }
   const CodePage& code_page() const override { return code_page_; }
 
   const std::string& title() const { return title_; }
@@ -73,7 +72,6 @@ class Win32Platform final : public Platform {
   std::string title_;
   CommandLine command_line_;
   Win32FileSystem files_;
-  char32_t decimal_separator_;
   CodePage code_page_;
   HFONT font_ = nullptr;
   HWND application_window_ = nullptr;

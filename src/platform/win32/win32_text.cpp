@@ -75,16 +75,4 @@ CodePage ansi_code_page() {
   return CodePage(characters);
 }
 
-char32_t user_decimal_separator() {
-  std::array<wchar_t, 8> buffer{};
-  const int length = ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer.data(),
-                                       static_cast<int>(buffer.size()));
-  if (length <= 1) return U'.';
-  const char32_t first = buffer[0];
-  if (first >= 0xD800 && first <= 0xDBFF && length > 2 && buffer[1] >= 0xDC00 && buffer[1] <= 0xDFFF) {
-    return 0x10000 + ((first - 0xD800) << 10) + (buffer[1] - 0xDC00);
-  }
-  return first;
-}
-
 }  // namespace zirkona::win32

@@ -26,7 +26,4 @@ std::string application_title_of(std::wstring_view module_path);
 // changes ASCII or gives two bytes one character: Windows-1252 stands in for those.
 CodePage ansi_code_page();
 
-// The decimal separator of the user's regional settings ('.' when there is none).
-char32_t user_decimal_separator();
-
 }  // namespace zirkona::win32

@@ -1,3 +1,5 @@
+#include "platform/posix/posix_files.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -24,8 +26,8 @@
 
 #include "base/floating.h"
 #include "base/text_rules.h"
+#include "platform/input_file.h"
 #include "platform/posix/posix.h"
-#include "platform/posix/posix_files.h"
 #include "platform/replace_file.h"
 #include "support/process.h"
 
@@ -66,6 +68,37 @@ class ReplaceFile : public ::testing::Test {
 
   TempDir dir_;
   fs::path previous_;
+};
+
+// The POSIX primitives, for a test to change one of them.
+class ForwardingFiles : public FileSystem {
+ public:
+  Status open_for_reading(const std::string& name, std::unique_ptr<ReadableFile>& file) override {
+    return files_.open_for_reading(name, file);
+  }
+  Status look(const std::string& path, bool follow_links, FileAttributes& attributes) override {
+    return files_.look(path, follow_links, attributes);
+  }
+  Status read_link(const std::string& path, std::string& target) override {
+    return files_.read_link(path, target);
+  }
+  bool kernel_interface(const std::string& path) override { return files_.kernel_interface(path); }
+  bool mount_point(const std::string& path) override { return files_.mount_point(path); }
+  Status may_write(const std::string& path) override { return files_.may_write(path); }
+  Status create_beside(const std::string& target, bool unnamed, bool owner_only,
+                       std::unique_ptr<NewFile>& file) override {
+    return files_.create_beside(target, unnamed, owner_only, file);
+  }
+  Status open_for_writing(const std::string& path, std::unique_ptr<WritableFile>& file) override {
+    return files_.open_for_writing(path, file);
+  }
+  Status flush_folder(const std::string& path) override { return files_.flush_folder(path); }
+  std::string folder_of(const std::string& path) const override { return files_.folder_of(path); }
+  std::string full_path(const std::string& name) const override { return files_.full_path(name); }
+  std::string error_text(const Status& status) const override { return files_.error_text(status); }
+
+ private:
+  PosixFileSystem files_;
 };
 
 // The result file replaced through the POSIX primitives, as both Linux backends do.
@@ -158,11 +191,11 @@ ChildAttempt attempt_unprivileged(const std::string& name, std::string_view byte
 TEST_F(ReplaceFile, TheInputTellsItsSizeWhenItIsARegularFile) {
   write_file("points.txt", "0 0\n2 0\n1 2\n");
   PosixFileSystem files;
-  EXPECT_EQ(files.open_input("points.txt")->size_hint(), std::optional<std::uint64_t>(12));
-  EXPECT_EQ(files.open_input("/dev/null")->size_hint(), std::nullopt);
+  EXPECT_EQ(open_input(files, "points.txt")->size_hint(), std::optional<std::uint64_t>(12));
+  EXPECT_EQ(open_input(files, "/dev/null")->size_hint(), std::nullopt);
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
-  EXPECT_EQ(files.open_input("/dev/fd/" + std::to_string(ends[0]))->size_hint(), std::nullopt);
+  EXPECT_EQ(open_input(files, "/dev/fd/" + std::to_string(ends[0]))->size_hint(), std::nullopt);
   ::close(ends[0]);
   ::close(ends[1]);
 }
@@ -257,25 +290,22 @@ TEST_F(ReplaceFile, GroupSharedFileKeepsItsGroupWhenAnotherMemberReplacesIt) {
 // The name is looked up once. When another run puts its own result under the name meanwhile, the
 // rename replaces that one too; its file is never written over in place.
 TEST_F(ReplaceFile, FileRenamedUnderTheNameMeanwhileIsReplacedNotWrittenOver) {
-  class SwappingFiles final : public FileSystem {
+  // Another run's result takes the name just after the look, as the new file is made.
+  class SwappingFiles final : public ForwardingFiles {
    public:
-    std::unique_ptr<ByteSource> open_input(const std::string& name) override {
-      return files_.open_input(name);
-    }
-    std::unique_ptr<ResultTarget> find_target(const std::string& name) override {
-      auto target = files_.find_target(name);
-      // Another run's result takes the name just after the look.
-      write_file("other.txt", "the other run's result");
-      EXPECT_EQ(::link("other.txt", "kept.txt"), 0);
-      EXPECT_EQ(::rename("other.txt", name.c_str()), 0);
-      return target;
-    }
-    std::string refusal(const std::string& name, ResultRefusal why) const override {
-      return files_.refusal(name, why);
+    Status create_beside(const std::string& target, bool unnamed, bool owner_only,
+                         std::unique_ptr<NewFile>& file) override {
+      if (!swapped_) {
+        swapped_ = true;
+        write_file("other.txt", "the other run's result");
+        EXPECT_EQ(::link("other.txt", "kept.txt"), 0);
+        EXPECT_EQ(::rename("other.txt", target.c_str()), 0);
+      }
+      return ForwardingFiles::create_beside(target, unnamed, owner_only, file);
     }
 
    private:
-    PosixFileSystem files_;
+    bool swapped_ = false;
   };
   for (const bool existed : {true, false}) {
     if (existed) write_file("out.txt", "old");
