@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,8 +61,9 @@ TEST(ManPage, RendersWithoutAWarning) {
   if (page.empty()) GTEST_SKIP() << why;
   EXPECT_EQ(warnings, "");
   for (const char* section :
-       {"NAME", "SYNOPSIS", "DESCRIPTION", "THE POINT FILE", "THE RESULT FILE", "THE PICTURE", "MESSAGES",
-        "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES", "DIFFERENCES FROM THE DESKTOP PROGRAM"}) {
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "THE POINT FILE", "PREPARING A POINT FILE", "THE RESULT FILE",
+        "THE PICTURE", "MORE THAN 3500 POINTS", "MESSAGES", "EXIT STATUS", "ENVIRONMENT", "FILES", "EXAMPLES",
+        "DIFFERENCES FROM THE DESKTOP PROGRAM"}) {
     // Built up in steps: gcc 12 warns falsely about "\n" + std::string(...).
     std::string heading(1, '\n');
     heading.append(section).push_back('\n');
@@ -103,6 +106,84 @@ TEST(ManPage, ExplainsEveryMessageTheProgramsShow) {
       not_svg.substr(not_svg.find('7') + 1),
   };
   for (const std::string& text : texts) EXPECT_NE(page.find(text), std::string::npos) << text;
+}
+
+// The commands of the README's "Preparing a point file": each line of its sh blocks.
+std::vector<std::string> readme_recipes() {
+  const std::string readme = read_file(source_dir() / "README.md");
+  const auto begin = readme.find("\n## Preparing a point file\n");
+  if (begin == std::string::npos) return {};
+  const std::string section = readme.substr(begin, readme.find("\n## ", begin + 1) - begin);
+  std::vector<std::string> commands;
+  const std::string fence = "\n```sh\n";
+  for (auto at = section.find(fence); at != std::string::npos; at = section.find(fence, at + 1)) {
+    const auto body = at + fence.size();
+    std::istringstream lines(section.substr(body, section.find("\n```", body) - body));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line[0] != '#') commands.push_back(line);
+  }
+  return commands;
+}
+
+TEST(Recipes, EachCommandOfTheReadmeMakesItsSampleFileGiveTheCircleOfTheCleanFile) {
+  const fs::path samples = source_dir() / "tests" / "data" / "recipes";
+  TempDir reference;
+  ASSERT_EQ(run_zirkona({(samples / "truth.txt").string(), "result.txt"}, reference.path()).exit_status, 0);
+  const std::string truth = read_file(reference / "result.txt");
+
+  std::set<std::string> unused;
+  for (const auto& entry : fs::directory_iterator(samples)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "truth.txt" && name.find(".expected.") == std::string::npos) unused.insert(name);
+  }
+  const std::vector<std::string> commands = readme_recipes();
+  ASSERT_FALSE(commands.empty()) << "no commands under \"Preparing a point file\"";
+  std::string missing_tools;
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> named;
+    for (const auto& entry : fs::directory_iterator(samples)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "truth.txt" && command.find(" " + name) != std::string::npos) named.push_back(name);
+    }
+    ASSERT_EQ(named.size(), 1u) << "each command reads one sample file of tests/data/recipes";
+    const std::string& sample = named[0];
+    unused.erase(sample);
+    const std::string tool = command.substr(0, command.find(' '));
+    if (find_program(tool).empty()) {
+      missing_tools += " " + tool;
+      continue;
+    }
+    // The circle it should give: that of the clean file, or of the sample's own expected file.
+    const fs::path expected = samples / (sample.substr(0, sample.find('.')) + ".expected.txt");
+    std::string wanted = truth;
+    if (fs::exists(expected)) {
+      TempDir own;
+      ASSERT_EQ(run_zirkona({expected.string(), "result.txt"}, own.path()).exit_status, 0);
+      wanted = read_file(own / "result.txt");
+    }
+    TempDir dir;
+    fs::copy_file(samples / sample, dir / sample);
+    // Read as it is, the sample does not give that circle: the command is needed.
+    const auto as_is = run_zirkona({sample, "as_is.txt"}, dir.path());
+    EXPECT_TRUE(as_is.exit_status != 0 || read_file(dir / "as_is.txt") != wanted);
+    const auto converted = run_process("/bin/sh", {"-c", command}, dir.path());
+    ASSERT_EQ(converted.exit_status, 0) << converted.err;
+    const auto circled = run_zirkona({"points.txt", "result.txt"}, dir.path());
+    EXPECT_EQ(circled.exit_status, 0) << circled.err;
+    EXPECT_EQ(circled.err, "");
+    EXPECT_EQ(read_file(dir / "result.txt"), wanted);
+  }
+  EXPECT_TRUE(unused.empty()) << "a sample file without its command: " << *unused.begin();
+  if (!missing_tools.empty()) GTEST_SKIP() << "not installed, its command not run:" << missing_tools;
+}
+
+TEST(Recipes, TheManPageGivesTheReadmesCommands) {
+  std::string warnings, why;
+  const std::string page = rendered_man_page(warnings, why);
+  if (page.empty()) GTEST_SKIP() << why;
+  for (const std::string& command : readme_recipes())
+    EXPECT_NE(page.find(command), std::string::npos) << command;
 }
 
 // The command line a desktop runs for the launcher's Exec key, with `file` for its %f: the
