@@ -33,8 +33,9 @@ Ending ending_of(SearchEnd end) {
   switch (end) {
     case SearchEnd::Found: return Ending::Found;
     case SearchEnd::TooFewPoints: return Ending::TooFewPoints;
-    default: return Ending::Repeated;
+    case SearchEnd::Cycled: return Ending::Repeated;
   }
+  return Ending::Repeated;
 }
 
 // A point file's bytes, handed to the reader as the program's files are.

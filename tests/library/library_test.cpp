@@ -38,7 +38,7 @@ struct CircleCase {
   Ending ending;
   // The result file, or empty where only the ending and the message are checked.
   const char* text;
-  const char* message;  // nullptr: any non-empty message
+  const char* message;
 };
 
 const char kZeroText[] =
@@ -60,10 +60,11 @@ std::vector<CircleCase> circle_cases() {
       {"two points", {{1, 2}, {3, 4}}, Ending::TooFewPoints, kZeroText, ""},
       {"far pair", points_of(fixture_points("invalid_operation.txt")), Ending::FloatError, kZeroText,
        "Ungültige Gleitkommaoperation"},
-      {"repeating", points_of(fixture_points("cycle_exact_circle.txt")), Ending::Repeated,
-       "98259481840702.406\r\n-181792728995.134\r\n78.128\r\n3\r\n98259481840632.000\r\n-181792729029.000\r\n"
-       "98259481840775.000\r\n-181792729024.000\r\n98259481840690.000\r\n-181792728918.000\r\n",
-       nullptr},
+      {"repeating", points_of(fixture_points("cycle_eight_points_2e10.txt")), Ending::Repeated,
+       "-0.029\r\n-0.138\r\n19168715597.417\r\n8\r\n1110374706.000\r\n-19136528569.000\r\n"
+       "-16108824173.000\r\n-10389679563.000\r\n14040442059.000\r\n13050120476.000\r\n",
+       "The search repeats itself; it ended with the smallest enclosing circle, computed exactly, which "
+       "contains every point."},
   };
 }
 
@@ -73,11 +74,7 @@ TEST(EnclosingCircle, GivesTheProgramsValuesAndEnding) {
     const Result result = enclosing_circle(c.points);
     EXPECT_EQ(result.ending, c.ending);
     EXPECT_EQ(result_text(result), c.text);
-    if (c.message != nullptr) {
-      EXPECT_EQ(result.message, c.message);
-    } else {
-      EXPECT_FALSE(result.message.empty());
-    }
+    EXPECT_EQ(result.message, c.message);
   }
 }
 
