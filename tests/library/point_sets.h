@@ -15,7 +15,8 @@ namespace zirkona::testing {
 
 inline std::vector<std::vector<Point>> library_point_sets(int count) {
   std::vector<std::vector<Point>> sets;
-  for (const char* fixture : {"invalid_operation.txt", "cycle_eight_points_2e10.txt", "cycle_six_points_7e20.txt"}) {
+  for (const char* fixture :
+       {"invalid_operation.txt", "cycle_eight_points_2e10.txt", "cycle_six_points_7e20.txt"}) {
     std::vector<Point> set;
     for (const TRealPoint& r : fixture_points(fixture)) set.push_back(Point{r.x, r.y});
     sets.push_back(set);
