@@ -18,7 +18,7 @@ namespace zirkona {
 // The lines are bytes of `code_page`, which the messages are decoded from.
 bool parse_points(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
                   std::string& errmsg, const CodePage& code_page);
-// The same without the shortcut the usual line takes (short numbers, one pass): the plain statement
+// The same by the plain steps alone, without the shortcuts of parser_shortcuts.h: the statement
 // that parse_points must agree with.
 bool parse_points_plain(LineList& lines, std::vector<TRealPoint>& points, std::int64_t& nbrpoints,
                         std::string& errmsg, const CodePage& code_page);

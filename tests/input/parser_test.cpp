@@ -307,7 +307,7 @@ TEST(ParserNumber, ShortAndLongTextsGiveTheLibrarysNearestDouble) {
   std::vector<std::string> texts(std::begin(kEdges), std::end(kEdges));
   for (int k = 0; k < 20000; ++k) {
     std::string digits;
-    const int length = 1 + static_cast<int>(next() % 25);
+    const int length = 1 + static_cast<int>(next() % (k % 4 == 0 ? 45 : 25));
     for (int d = 0; d < length; ++d) digits += static_cast<char>('0' + next() % 10);
     const auto point = static_cast<std::size_t>(next() % (digits.size() + 1));
     std::string text = digits.substr(0, point) + "." + digits.substr(point);
@@ -368,13 +368,100 @@ TEST(ParserNumber, AnInvalidCharacterWinsOverAnOverflowingCoordinate) {
   EXPECT_EQ(parsed.errmsg, invalid_character("x", 1, std::string(400, '9') + " 1x"));
 }
 
-// The usual line takes a shortcut (one pass, eight characters at a time, numbers of up to eight
-// characters); every other line the plain steps. Random lists of lines built from what decides
-// between them (numbers of 0 to 10 characters with their '-' and '.' anywhere, one or more
-// separators, blanks before, inside and after, a comma, a letter) must come out of both exactly
-// alike: answer, message, points bit for bit, the lines left. Each list is parsed as a run reads it,
-// its line breaks in the text, and as lines one after the other, where the eight-character reads
-// of the last lines run past the text's end and must be left to the plain steps.
+// A number row: the text and the compiler's own reading of the same characters as a literal,
+// which rounds to the nearest double independently of the parser.
+#define NUMBER_ROW(literal) {#literal, literal}
+
+// The shortcuts and the plain steps against fixed values: each number at the start and the end of
+// a line, with room to read ahead and at the very end of the text. Rows for every kind the
+// shortcuts tell apart: up to eight characters with the sign and the point at every place; longer
+// ones with at most 19 digits, above 2^53 and at the halfway points that one product cannot decide;
+// more than 19 digits, cut with the rest zero or not, around a halfway point; leading zeros; very
+// long numbers.
+TEST(ParserShortcut, TableOfNumbersGivesTheirNearestDoubles) {
+  struct NumberRow {
+    std::string text;
+    double value;
+  };
+  const NumberRow kRows[] = {
+      NUMBER_ROW(0.), NUMBER_ROW(.0), NUMBER_ROW(-0.), NUMBER_ROW(-.0), NUMBER_ROW(5.), NUMBER_ROW(.5),
+      NUMBER_ROW(-5.), NUMBER_ROW(-.5), NUMBER_ROW(1.25), NUMBER_ROW(-1.25), NUMBER_ROW(12.5), NUMBER_ROW(125.),
+      NUMBER_ROW(1234.567), NUMBER_ROW(-123.456), NUMBER_ROW(1234567.), NUMBER_ROW(.1234567), NUMBER_ROW(-.123456),
+      NUMBER_ROW(-123456.), NUMBER_ROW(0.001), NUMBER_ROW(000.0001),
+      {"7", 7}, {"-7", -7}, {"12345678", 12345678}, {"-1234567", -1234567}, {"00000000", 0},
+      // Nine to 24 characters, at most 19 digits.
+      NUMBER_ROW(123456789.), NUMBER_ROW(.123456789), NUMBER_ROW(-12345678.9), NUMBER_ROW(654.50849718747372),
+      NUMBER_ROW(-95.491502812526335), NUMBER_ROW(0.61558297024311161), NUMBER_ROW(1234567890.123456789),
+      NUMBER_ROW(-.1234567890123456789), NUMBER_ROW(9999999999999999999.), NUMBER_ROW(0.9999999999999999999),
+      NUMBER_ROW(4503599627370496.5), NUMBER_ROW(4503599627370497.5), NUMBER_ROW(2251799813685248.25),
+      NUMBER_ROW(-1125899906842624.125), NUMBER_ROW(0.30000000000000004),
+      {"9007199254740993", 0x1p53}, {"9007199254740995", 0x1.0000000000002p53},
+      {"18014398509481986", 0x1.0000000000000p54}, {"18014398509481990", 0x1.0000000000002p54},
+      // Where the product lies within its error of the halfway point: left to the plain steps.
+      {"1017203.457466349646", 0x1.f0ae6ea390786p+19}, NUMBER_ROW(15018059779.31450367),
+      // More than 19 digits: the leading 19 and whether a non-zero digit follows them.
+      NUMBER_ROW(654.508497187473722078721038997173), NUMBER_ROW(-95.491502812526334764697821810842),
+      NUMBER_ROW(1000.000000000000000000000000000000), NUMBER_ROW(500.000000000000000000000000000001),
+      NUMBER_ROW(12345678901234567890.), NUMBER_ROW(1234567890123456789.5), NUMBER_ROW(123456789012345678901234.5),
+      NUMBER_ROW(9007199254740993.0000000000000000000000000001), NUMBER_ROW(9007199254740993.000000000000000000),
+      // The exact halfway points between two doubles (ties to even), cut below them and just above.
+      NUMBER_ROW(654.50849718747377892213989980518817901611328125),
+      NUMBER_ROW(654.508497187473778922139899805188),
+      NUMBER_ROW(654.508497187473778922139899805188179016113281251),
+      NUMBER_ROW(3.0000000000000002220446049250313080847263336181640625),
+      NUMBER_ROW(3.00000000000000022204460492503130808472633361816406251),
+      NUMBER_ROW(3.0000000000000002220446049250313),
+      NUMBER_ROW(1017203.4574663496459834277629852294921875),
+      NUMBER_ROW(1017203.45746634964598342776298522949),
+      NUMBER_ROW(-1017203.4574663496459834277629852294921876),
+      NUMBER_ROW(1017203.45746634964599), NUMBER_ROW(123.45600000000001019), NUMBER_ROW(123.456000000000010199),
+      // Leading zeros before and after the point, up to and beyond the powers the shortcut holds.
+      NUMBER_ROW(0.0061558297024311152585707151985161544871516525745391845703),
+      NUMBER_ROW(00000000000000000000000000000001.5), NUMBER_ROW(0.00000000000000000012345678901234567891),
+      NUMBER_ROW(0.000000000123456789012345678912345), NUMBER_ROW(-0.0000000000000000000000001234567890123456789),
+      NUMBER_ROW(0.000000000000000000000000000000000000000000000000001),
+      NUMBER_ROW(-0.000000000000000000000000000000000000000000000000000),
+      NUMBER_ROW(33333333333333333333333333333333333333333333333333333333333.3333333333333333333),
+      NUMBER_ROW(0.33333333333333333333333333333333333333333333333333333333333333333333333333333333),
+  };
+  for (const NumberRow& row : kRows) {
+    SCOPED_TRACE(row.text);
+    // Room after each number (a line of blanks follows), and none after the last y.
+    const Parsed parsed = parse({"0 " + row.text, row.text + "\t" + row.text, std::string(32, ' '),
+                                 "1 " + row.text, row.text + " " + row.text});
+    ASSERT_TRUE(parsed.ok) << parsed.errmsg;
+    ASSERT_EQ(parsed.points.size(), 4u);
+    expect_same_bits(parsed.points[0].y, row.value);
+    expect_same_bits(parsed.points[1].x, row.value);
+    expect_same_bits(parsed.points[1].y, row.value);
+    expect_same_bits(parsed.points[2].y, row.value);
+    expect_same_bits(parsed.points[3].x, row.value);
+    expect_same_bits(parsed.points[3].y, row.value);
+  }
+}
+
+// Long texts that are no valid number, which the shortcut of the long numbers must leave to the
+// plain steps and their messages, wherever the second '-' or '.' stands.
+TEST(ParserShortcut, LongTextsOfTheWrongFormGiveTheirMessage) {
+  const std::string kTexts[] = {"123456789.123456789.5", "1234567890-1", "-12345678901234567890-",
+                                "--123456789012", "12345678.", "1..23456789012345678901234567",
+                                "1234567890123456789012345678901234.-", "-0000000000000000000000000000000-"};
+  for (const std::string& text : kTexts) {
+    SCOPED_TRACE(text);
+    const bool valid = text == "12345678.";
+    EXPECT_EQ(parse({text + " 1", std::string(32, ' ')}).errmsg, valid ? "untouched" : invalid_value('X', text, 1));
+    EXPECT_EQ(parse({"1 " + text}).errmsg, valid ? "untouched" : invalid_value('Y', text, 1));
+  }
+}
+#undef NUMBER_ROW
+
+// The usual line takes the shortcuts (one pass, eight characters at a time); every other line the
+// plain steps. Random lists of lines built from what decides between them (numbers of 0 to 10
+// characters with their '-' and '.' anywhere, long ones, one or more separators, blanks before,
+// inside and after, a comma, a letter) must come out of both exactly alike: answer, message,
+// points bit for bit, the lines left. Each list is parsed as a run reads it, its line breaks in
+// the text, and as lines one after the other, where the eight-character reads of the last lines
+// reach the text's end.
 TEST(ParserShortcut, AgreesWithThePlainStepsOnRandomLines) {
   std::uint64_t state = 2026;
   const auto next = [&state](std::uint64_t count) {
@@ -387,8 +474,9 @@ TEST(ParserShortcut, AgreesWithThePlainStepsOnRandomLines) {
     for (std::size_t k = next(11); k > 0; --k) text += kCharacters[next(kCharacters.size())];
     return text;
   };
-  // Up to 25 digits, with a sign, leading zeros, the point anywhere or nowhere, now and then a
-  // character out of place; or a case at the edge of the long numbers' shortcut.
+  // Up to 25 digits (now and then 60), with a sign, leading zeros, trailing zeros, the point
+  // anywhere or nowhere, now and then a character out of place; or a case at the edge of the long
+  // numbers' shortcut; or a text near a halfway point between two doubles.
   const auto long_number = [&] {
     const std::string kEdges[] = {"18014398509481986", "18014398509481990", "4503599627370496.5",
                                   "2251799813685248.25", "-1125899906842624.125", "9007199254740993",
@@ -397,8 +485,19 @@ TEST(ParserShortcut, AgreesWithThePlainStepsOnRandomLines) {
                                   "18446744073709551615", "9999999999999999999", "0.9999999999999999999",
                                   "1.00000000000000000000", "123456789012345678.9-", "1..2345678901234"};
     if (next(5) == 0) return kEdges[next(std::size(kEdges))];
-    std::string digits(next(4) == 0 ? next(8) : 0, '0');
-    for (std::size_t k = 1 + next(25); k > 0; --k) digits += static_cast<char>('0' + next(10));
+    if (next(6) == 0) {
+      // Near the halfway point between two doubles: the exact midpoint, cut short, now and then
+      // a digit more (above the midpoint if it was cut), now and then with a sign.
+      const std::uint64_t m = (std::uint64_t{1} << 52) + (static_cast<std::uint64_t>(next(1u << 26)) << 26) + next(1u << 26);
+      std::string midpoint = exact_decimal(2 * m + 1, -static_cast<int>(24 + next(40)));
+      midpoint.resize(std::min(midpoint.size(), next(2) ? 20 + next(4) : 17 + next(40)));
+      const char* const kMore[] = {"", "1", "9"};
+      midpoint += kMore[next(3)];
+      return next(4) == 0 ? "-" + midpoint : midpoint;
+    }
+    std::string digits(next(4) == 0 ? next(next(4) == 0 ? 30 : 8) : 0, '0');
+    for (std::size_t k = 1 + next(next(4) == 0 ? 60 : 25); k > 0; --k) digits += static_cast<char>('0' + next(10));
+    if (next(4) == 0) digits += std::string(next(20), '0');
     if (next(5) != 0) {
       const std::size_t point = next(digits.size() + 1);
       digits = digits.substr(0, point) + "." + digits.substr(point);

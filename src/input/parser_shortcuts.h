@@ -1,0 +1,56 @@
+// The parser's shortcuts: a point line of the usual form read in one pass, eight characters at a
+// time, each number valued by integer arithmetic and at most one rounding. A shortcut gives the
+// point that the plain steps of the parser give for the same line, or declines and leaves the line
+// to them; the reasoning stands beside each step.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/types.h"
+
+namespace zirkona {
+
+namespace number_words {
+
+constexpr std::uint64_t kLowBits = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+constexpr std::uint64_t kSevenBits = 0x7F7F7F7F7F7F7F7Fu;
+
+// The bytes of `word` equal to `byte`, as their high bits; exact for every byte (no carry crosses
+// a byte, since the sum of two seven-bit values fits eight bits).
+constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte) {
+  const std::uint64_t x = word ^ (kLowBits * byte);
+  return ~(((x & kSevenBits) + kSevenBits) | x | kSevenBits);
+}
+
+// The bytes of `word` that are digits, as their high bits; exact for every byte.
+constexpr std::uint64_t digit_bytes(std::uint64_t word) {
+  const std::uint64_t ascii = word & kSevenBits;
+  const std::uint64_t from_0 = ((ascii | kHighBits) - kLowBits * '0') & kHighBits;
+  const std::uint64_t beyond_9 = ((ascii | kHighBits) - kLowBits * ('9' + 1)) & kHighBits;
+  return from_0 & ~beyond_9 & ~word;
+}
+
+// The bytes of `word` that are no number character ('-', '.', a digit), as their high bits.
+constexpr std::uint64_t non_number_bytes(std::uint64_t word) {
+  const std::uint64_t number = digit_bytes(word) | bytes_equal(word, '.') | bytes_equal(word, '-');
+  return ~number & kHighBits;
+}
+
+}  // namespace number_words
+
+// 10^0 to 10^22: the powers of ten that a double holds exactly. An integer up to 2^53 over one of
+// them is one division of exact values, correctly rounded: the nearest double to the quotient.
+inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr std::uint64_t kExactIntegerLimit = std::uint64_t{1} << 53;
+
+// The point of `line` when it has the usual form: no blank at its start, x, one space or TAB,
+// spaces, y, spaces to its end, each number valid and of a size the shortcuts value. False for
+// every other line, which the plain steps take. The characters up to `readable_end`, which may lie
+// beyond the line's end, may be read.
+bool shortcut_point(std::string_view line, const char* readable_end, TRealPoint& point);
+
+}  // namespace zirkona
