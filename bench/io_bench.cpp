@@ -22,7 +22,13 @@ const std::string& full_file() {
 
 // The circle of the whole-run benchmark, every coordinate with the 17 digits of its double.
 const std::string& digits_file() {
-  static const std::string text = point_file(make_points(Shape::Circle, 3500), true);
+  static const std::string text = point_file(make_points(Shape::Circle, 3500), Digits::Seventeen);
+  return text;
+}
+
+// The same circle with 30 decimals: 34-character numbers, more than 19 digits.
+const std::string& long_digits_file() {
+  static const std::string text = point_file(make_points(Shape::Circle, 3500), Digits::ThirtyDecimals);
   return text;
 }
 
@@ -32,19 +38,22 @@ void BM_DecodeLines3500(benchmark::State& state) {
 BENCHMARK(BM_DecodeLines3500);
 
 // The streaming reader the program uses, in its own chunk size.
-void BM_LoadLines3500(benchmark::State& state) {
+void load_lines_of(benchmark::State& state, const std::string& file) {
   for (auto _ : state) {
-    testing::MemorySource source(full_file(), std::size_t{0});
+    testing::MemorySource source(file, std::size_t{0});
     LoadedLines loaded = load_lines(source);
     replace_commas(loaded.lines);
     benchmark::DoNotOptimize(loaded);
   }
 }
+void BM_LoadLines3500(benchmark::State& state) { load_lines_of(state, full_file()); }
 BENCHMARK(BM_LoadLines3500);
+void BM_LoadLines3500LongDigits(benchmark::State& state) { load_lines_of(state, long_digits_file()); }
+BENCHMARK(BM_LoadLines3500LongDigits);
 
 // Each run parses a fresh copy of the lines, since the parser removes blank lines in place.
-void BM_ParsePoints3500(benchmark::State& state) {
-  const LineList lines = decode_lines(full_file()).lines;
+void parse_points_of(benchmark::State& state, const std::string& file) {
+  const LineList lines = decode_lines(file).lines;
   for (auto _ : state) {
     LineList copy = lines;
     std::vector<TRealPoint> points;
@@ -53,7 +62,10 @@ void BM_ParsePoints3500(benchmark::State& state) {
     benchmark::DoNotOptimize(parse_points(copy, points, nbrpoints, errmsg));
   }
 }
+void BM_ParsePoints3500(benchmark::State& state) { parse_points_of(state, full_file()); }
 BENCHMARK(BM_ParsePoints3500);
+void BM_ParsePoints3500LongDigits(benchmark::State& state) { parse_points_of(state, long_digits_file()); }
+BENCHMARK(BM_ParsePoints3500LongDigits);
 
 void BM_CopyLines3500(benchmark::State& state) {
   const LineList lines = decode_lines(full_file()).lines;
@@ -96,6 +108,11 @@ void BM_ReadPoints3500Digits(benchmark::State& state) { read_points(state, digit
 BENCHMARK(BM_ReadPoints3500Digits);
 void BM_PlainReader3500Digits(benchmark::State& state) { read_plain(state, digits_file()); }
 BENCHMARK(BM_PlainReader3500Digits);
+// And on 34-character numbers.
+void BM_ReadPoints3500LongDigits(benchmark::State& state) { read_points(state, long_digits_file()); }
+BENCHMARK(BM_ReadPoints3500LongDigits);
+void BM_PlainReader3500LongDigits(benchmark::State& state) { read_plain(state, long_digits_file()); }
+BENCHMARK(BM_PlainReader3500LongDigits);
 
 void BM_ResultText(benchmark::State& state) {
   ResultRecord record;

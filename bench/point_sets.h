@@ -70,14 +70,31 @@ inline std::vector<TRealPoint> make_points(Shape shape, int n) {
   return points;
 }
 
-// The text of a point file of `points`, LF line ends: three decimals, or with `exact` as many
-// digits as read back as the same doubles (a circle's points rounded to three decimals no longer
-// lie on one circle).
-inline std::string point_file(const std::vector<TRealPoint>& points, bool exact = false) {
+// How the coordinates of a point file are written: with three decimals; with 17 significant
+// digits, every digit of the double, so that they read back as the very same doubles (a circle's
+// points rounded to three decimals no longer lie on one circle); or with 30 decimals, the digits of
+// the double followed by the trailing digits of its exact value, as some programs write them (34
+// characters from 100 on).
+enum class Digits { Three, Seventeen, ThirtyDecimals };
+
+inline const char* digits_name(Digits digits) {
+  switch (digits) {
+    case Digits::Three: return "3";
+    case Digits::Seventeen: return "17";
+    case Digits::ThirtyDecimals: return "34";
+  }
+  return "?";
+}
+
+// The text of a point file of `points`, LF line ends.
+inline std::string point_file(const std::vector<TRealPoint>& points, Digits digits = Digits::Three) {
+  const char* const format = digits == Digits::Three       ? "%.3f %.3f\n"
+                             : digits == Digits::Seventeen ? "%.17g %.17g\n"
+                                                           : "%.30f %.30f\n";
   std::string text;
-  char line[64];
+  char line[128];
   for (const TRealPoint& p : points) {
-    const int length = std::snprintf(line, sizeof line, exact ? "%.17g %.17g\n" : "%.3f %.3f\n", p.x, p.y);
+    const int length = std::snprintf(line, sizeof line, format, p.x, p.y);
     text.append(line, static_cast<std::size_t>(length));
   }
   return text;
