@@ -1,13 +1,14 @@
-// Times whole processes, interleaved: in every round each program runs once on each input, in
-// turn, so that a slow spell of the machine falls on all of them alike. Prints, per program and
-// input, the median wall time, the largest peak resident memory and the median number of minor
-// page faults of its runs. Each run is a fork and exec from this small process, so the figures
-// belong to the program, not to a large parent. Each program writes its own output file, which is
-// synced after each run, outside the timed part: a program that syncs its result (as zirkona does)
-// must not pay for the unsynced writes of the one before it.
+// Times whole processes, interleaved: in every round each program runs once on each input, in an
+// order shuffled anew every round, so that a slow spell of the machine, the caches and whatever the
+// run before leaves behind fall on all of them alike. Prints, per program and input, the median and
+// the 90th percentile of the wall times, the largest peak resident memory and the median number of
+// minor page faults of its runs. Each run is a fork and exec from this small process, so the
+// figures belong to the program, not to a large parent. Each program writes its own output file,
+// which is synced after each run, outside the timed part: a program that syncs its result must not
+// pay for the unsynced writes of the one before it.
 //
 // Usage: zirkona_run_timer ROUNDS OUTPUT PROGRAM... -- INPUT...
-// Output lines: "program input median_ms max_rss_kib median_minor_faults".
+// Output lines: "program input median_ms p90_ms max_rss_kib median_minor_faults".
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,10 +52,11 @@ bool run(const std::string& program, const std::string& input, const std::string
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The value below which `share` of `values` lie (0.5: the median).
 template <class T>
-T median(std::vector<T> values) {
+T quantile(std::vector<T> values, double share) {
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
 }
 
 }  // namespace
@@ -79,15 +82,19 @@ int main(int argc, char** argv) {
   if (rounds < 1 || programs.empty() || inputs.empty()) return 2;
 
   std::vector<Figures> figures(programs.size() * inputs.size());
+  std::vector<std::size_t> order(figures.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::mt19937_64 random(20261226u);
   const auto all_once = [&](bool keep) {
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-      for (std::size_t p = 0; p < programs.size(); ++p) {
-        Figures& slot = figures[p * inputs.size() + i];
-        Figures scratch;
-        if (!run(programs[p], inputs[i], output + "." + std::to_string(p), keep ? slot : scratch)) {
-          std::fprintf(stderr, "run_timer: %s %s failed\n", programs[p].c_str(), inputs[i].c_str());
-          std::exit(1);
-        }
+    std::shuffle(order.begin(), order.end(), random);
+    for (const std::size_t slot_index : order) {
+      const std::size_t p = slot_index / inputs.size();
+      const std::size_t i = slot_index % inputs.size();
+      Figures scratch;
+      if (!run(programs[p], inputs[i], output + "." + std::to_string(p),
+               keep ? figures[slot_index] : scratch)) {
+        std::fprintf(stderr, "run_timer: %s %s failed\n", programs[p].c_str(), inputs[i].c_str());
+        std::exit(1);
       }
     }
   };
@@ -97,8 +104,8 @@ int main(int argc, char** argv) {
   for (std::size_t p = 0; p < programs.size(); ++p) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       const Figures& slot = figures[p * inputs.size() + i];
-      std::printf("%s %s %.4f %ld %ld\n", programs[p].c_str(), inputs[i].c_str(), median(slot.ms),
-                  slot.peak_kib, median(slot.faults));
+      std::printf("%s %s %.4f %.4f %ld %ld\n", programs[p].c_str(), inputs[i].c_str(), quantile(slot.ms, 0.5),
+                  quantile(slot.ms, 0.9), slot.peak_kib, quantile(slot.faults, 0.5));
     }
   }
   return 0;

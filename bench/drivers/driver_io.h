@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,18 +41,51 @@ inline bool read_points(const char* name, std::vector<PlainPoint>& points) {
   return read_file(name, bytes) && read_plain_points(bytes, points);
 }
 
-// Ten lines with three decimals, CR LF, written with stdio and not synced.
+// The ten lines with three decimals, CR LF.
+inline std::string ten_lines(const double (&values)[10]) {
+  std::string text;
+  char line[400];
+  for (int k = 0; k < 10; ++k) {
+    const int length = std::snprintf(line, sizeof line, k == 3 ? "%.0f\r\n" : "%.3f\r\n", values[k]);
+    text.append(line, static_cast<std::size_t>(length));
+  }
+  return text;
+}
+
+// `text` to a new file beside `name`, synced, renamed over `name`, and the folder synced: the
+// durable replacement zirkona makes.
+inline bool replace_durably(const char* name, const std::string& text) {
+  const std::string target = name;
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  std::string temporary = target + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool done = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  done = ::fsync(fd) == 0 && done;
+  done = ::close(fd) == 0 && done;
+  if (!done || ::rename(temporary.c_str(), name) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return false;
+  done = ::fsync(folder_fd) == 0;
+  return ::close(folder_fd) == 0 && done;
+}
+
+// Ten lines with three decimals, CR LF: with stdio and not synced, or (built with
+// ZIRKONA_DURABLE_WRITE=1) replaced durably.
 inline bool write_ten_lines(const char* name, const double (&values)[10]) {
+#if ZIRKONA_DURABLE_WRITE
+  return replace_durably(name, ten_lines(values));
+#else
   std::FILE* file = std::fopen(name, "wb");
   if (file == nullptr) return false;
-  for (int k = 0; k < 10; ++k) {
-    if (k == 3) {
-      std::fprintf(file, "%.0f\r\n", values[k]);
-    } else {
-      std::fprintf(file, "%.3f\r\n", values[k]);
-    }
-  }
-  return std::fclose(file) == 0;
+  const std::string text = ten_lines(values);
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+#endif
 }
 
 }  // namespace zirkona::bench
