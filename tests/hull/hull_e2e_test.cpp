@@ -69,6 +69,18 @@ TEST(HullRun, TheHullOfTenThousandPointsGivesTheCircleOfAllOfThem) {
   EXPECT_EQ(lines[3], std::to_string(hull.size()));
   EXPECT_LT(hull.size(), 100u);
 
+  // The file is that hull: corners that turn counterclockwise, and every point inside each edge.
+  std::vector<TRealPoint> written;
+  std::istringstream corners(read_file(dir / "hull.txt"));
+  for (double x = 0, y = 0; corners >> x >> y;) written.push_back(TRealPoint{x, y});
+  ASSERT_EQ(written.size(), hull.size());
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const TRealPoint& a = written[i];
+    const TRealPoint& b = written[(i + 1) % written.size()];
+    EXPECT_EQ(exact_orientation(a, b, written[(i + 2) % written.size()]), 1) << i;
+    for (const TRealPoint& p : points) ASSERT_GE(exact_orientation(a, b, p), 0) << i;
+  }
+
   // The circle the search finds on the hull holds every one of the points, exactly, within the
   // search's margin of 1e-6.
   ResultRecord result;
