@@ -94,6 +94,9 @@ class WritableFile {
   virtual Status cut(std::uint64_t length) = 0;
   // Makes what was written durable.
   virtual Status flush() = 0;
+  // Lets the file go; a failure tells that what was written may not have reached the disk. The
+  // destructor lets it go unchecked where this was not called.
+  virtual Status close() { return Status(); }
 };
 
 // A file made beside a target that no other name leads to. The destructor removes it unless it
@@ -102,6 +105,10 @@ class NewFile : public WritableFile {
  public:
   // Gives the file the owner, group and rights of `old` as far as this user may give them.
   virtual Status take_attributes(const FileAttributes& old) = 0;
+  // Gives the file what the rights of the file `old` hold beyond its owner, group and mode, where
+  // the system has such: an access list, user attributes, a security context. A failure leaves
+  // the file with rights that may be wider than the old ones.
+  virtual Status take_extended_rights(const std::string& /*old*/) { return Status(); }
   // Gives the file the name `target` in a step that fails with Exists when a file has that name;
   // Unsupported when this file cannot take a name so (it has a temporary one already).
   virtual Status link_to(const std::string& target) = 0;
@@ -123,8 +130,9 @@ class FileSystem {
   virtual Status look(const std::string& path, bool follow_links, FileAttributes& attributes) = 0;
   // Where the symbolic link `path` leads: its text, taken from the link's own folder when relative.
   virtual Status read_link(const std::string& path, std::string& target) = 0;
-  // Whether `path` (a folder when empty: the working one) lies on a file system of the kernel's
-  // own interfaces, whose files look like files but are settings and reports.
+  // Whether `path` (a folder when empty: the working one) is one of the kernel's own interfaces,
+  // whose files look like files but are settings and reports: it lies, its folder's links resolved,
+  // in a tree of them (POSIX: /proc, /sys), or on a file system of them.
   virtual bool kernel_interface(const std::string& path) = 0;
   // Whether the file `path` is mounted over its name, where no rename can replace it.
   virtual bool mount_point(const std::string& path) = 0;
@@ -140,6 +148,15 @@ class FileSystem {
   virtual Status open_for_writing(const std::string& path, std::unique_ptr<WritableFile>& file) = 0;
   // Makes the names in the folder of `path` durable.
   virtual Status flush_folder(const std::string& path) = 0;
+  // When `path` names an open descriptor of this process (POSIX: /proc/self/fd/N, /dev/fd/N), that
+  // descriptor, written through at its offset (at the end where it was opened to append) and never
+  // closed; Unsupported when `path` names none, and the descriptor's failure when it is not open.
+  virtual Status open_descriptor(const std::string& /*path*/, std::unique_ptr<WritableFile>& /*file*/) {
+    return Status(Status::Kind::Unsupported);
+  }
+  // The user this program acts for, as the owners in FileAttributes count (POSIX: the effective
+  // user id); nullopt where the system has no such ids.
+  virtual std::optional<std::uint32_t> user() const { return std::nullopt; }
 
   // The folder part of `path` with its separator; empty for a bare name.
   virtual std::string folder_of(const std::string& path) const = 0;

@@ -17,16 +17,23 @@ namespace zirkona {
 // old contents or all of the new ones, durably, whatever happens to the name meanwhile. The new
 // file is removed on every failure.
 //
-// Only where no new file can take the name is the target written through its own name: a
-// terminal, a pipe or a device; a file reached by a name that no new file can take (a
-// descriptor's link); an existing file whose folder takes no new file, that is a mount point of
-// its own, or that another program holds. Such a file is written over from its start, then cut to
-// length, then flushed, so a failure before the first byte keeps the old contents, and a later one
-// says that the file was written over.
+// The new file takes the old one's rights whole before it takes the name: its access list and
+// other extended rights, then its owner and group, then its mode; a failure to copy them keeps the
+// old file. A name of an open descriptor of this process is written through that descriptor at its
+// offset, never renamed over.
 //
-// Refused before anything is touched: a name of more than 259 characters, a folder, a kernel
-// interface file, a file this user may not write, and the file `input` (the one the points were
-// read from). Every failure is a PlatformError with the file-create message.
+// Only where no new file can take the name is the target written through its own name: a
+// terminal, a pipe or a device; a file reached by a name that no new file can take; an existing
+// file whose folder takes no new file, that is a mount point of its own, or that another program
+// holds. Such a file is written over from its start, then cut to length, then flushed, so a
+// failure at the first byte keeps the old contents, and only a later one says that the file was
+// written over.
+//
+// Refused before anything is touched: a name of more than 259 characters (a byte outside UTF-8
+// counts as one), a folder, a kernel interface file, a file this user may not write, a link or an
+// existing file in a sticky folder writable by all that belongs neither to this user nor to the
+// folder's owner, and the file `input` (the one the points were read from). Every failure is a
+// PlatformError with the file-create message.
 void replace_file(FileSystem& files, const std::string& name, std::string_view bytes,
                   std::optional<FileIdentity> input = std::nullopt);
 

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,6 +49,7 @@ const std::string kDiameterFile =
     "2.000\r\n1.500\r\n2.500\r\n3\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n";
 const std::string kOldResult = "the result of an earlier run\r\n";
 constexpr const char* kOverflow = "zirkona: Gleitkommaüberlauf.\n";
+constexpr const char* kWrittenOver = "The file was written over and may be incomplete.";
 
 // `text` with every "{dir}" replaced by `folder`.
 std::string with_folder(std::string text, const std::string& folder) {
@@ -99,6 +102,40 @@ class UnprivilegedRunner {
   std::string setpriv_;
   bool usable_ = false;
 };
+
+// A user of the system made for the tests (root only, with useradd, once per machine): the owner
+// of planted links and files, and the named user of access lists. Nullopt, with the reason, where
+// it cannot be had.
+struct TestUser {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+std::optional<TestUser> test_user(std::string& why_not) {
+  constexpr const char* kName = "zirkonatest";
+  if (::geteuid() != 0) {
+    why_not = "not root: no user can be made to plant links and files";
+    return std::nullopt;
+  }
+  // Tests run side by side: one makes the user, the others wait for it.
+  const int lock = ::open("/tmp/zirkona-test-user.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock >= 0) ::flock(lock, LOCK_EX);
+  if (::getpwnam(kName) == nullptr) {
+    std::string useradd = find_program("useradd");
+    if (useradd.empty() && fs::exists("/usr/sbin/useradd")) useradd = "/usr/sbin/useradd";
+    if (!useradd.empty()) {
+      run_process(useradd,
+                  {"--system", "--no-create-home", "--user-group", "--shell", "/usr/sbin/nologin", kName},
+                  "/");
+    }
+  }
+  const passwd* entry = ::getpwnam(kName);
+  if (lock >= 0) ::close(lock);
+  if (entry == nullptr) {
+    why_not = "useradd could not make a test user";
+    return std::nullopt;
+  }
+  return TestUser{entry->pw_uid, entry->pw_gid};
+}
 
 // Standard output (and other descriptors) of a run given to files of the test's, standard error
 // read, and the signals a limit or a closed pipe raises set back to their defaults, so that the
@@ -547,6 +584,14 @@ TEST(HostileOutput, DestinationsThatAreNoNewPlainFile) {
        "zirkona: Datei /dev/full kann nicht erstellt werden. No space left on device.\n",
        "",
        {"points.txt", "folder"}},
+      // Each byte outside a UTF-8 character counts as one, as the '?' it becomes would.
+      {"a name of 7 characters and 255 bytes outside UTF-8",
+       "folder/" + std::string(255, '\xA0'),
+       1,
+       "zirkona: Datei {dir}/folder/" + std::string(255, '\xA0') +
+           " kann nicht erstellt werden. File name too long.\n",
+       "",
+       {"points.txt", "folder"}},
       {"/dev/null", "/dev/null", 0, "", "", {"points.txt", "folder"}},
       // Files of the kernel's interfaces look like files, but a result must never become a setting.
       {"a file under /proc that its owner may write",
@@ -603,8 +648,197 @@ TEST(HostileOutput, AReadOnlyResultFileStaysAsItWasForAUserWithoutRootRights) {
 // ---------------------------------------------------------------------------------------------
 // The system's own rules for whom a name may lead where, and for what a file keeps.
 
+// A link or a file in a sticky folder open to all (as /tmp is) leads the run only where the
+// kernel's rule for links and files there would let it, whatever the system has that rule set to:
+// another user's link could otherwise make root replace a file that only root may write.
+TEST(HostileOutput, LinksAndFilesInAStickyFolderOnlyWhereTheKernelRuleAllows) {
+  std::string why_not;
+  const std::optional<TestUser> user = test_user(why_not);
+  if (!user) GTEST_SKIP() << why_not;
+  const UnprivilegedRunner as_user(user->uid, user->gid);
+  if (!as_user.usable()) GTEST_SKIP() << "cannot run as the test user";
+  enum class Who { Root, User };
+  enum class Entry { Link, DanglingLink, File };
+  struct Case {
+    const char* what;
+    Who folder_owner;
+    bool sticky;
+    Entry entry;  // "sticky/entry", what the run is given
+    Who entry_owner;
+    Who runner;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"another user's link, followed by root", Who::Root, true, Entry::Link, Who::User, Who::Root, true},
+      {"another user's dangling link, followed by root", Who::Root, true, Entry::DanglingLink, Who::User,
+       Who::Root, true},
+      {"a link of root's own", Who::Root, true, Entry::Link, Who::Root, Who::Root, false},
+      {"a link followed by its owner", Who::Root, true, Entry::Link, Who::User, Who::User, false},
+      {"a dangling link followed by its owner", Who::Root, true, Entry::DanglingLink, Who::User, Who::User,
+       false},
+      {"a link of the folder's owner", Who::User, true, Entry::Link, Who::User, Who::Root, false},
+      {"another user's link in a folder that is not sticky", Who::Root, false, Entry::Link, Who::User,
+       Who::Root, false},
+      {"another user's file, replaced by root", Who::Root, true, Entry::File, Who::User, Who::Root, true},
+      {"a file of the folder's owner", Who::User, true, Entry::File, Who::User, Who::Root, false},
+      {"a file of root's own", Who::Root, true, Entry::File, Who::Root, Who::Root, false},
+      {"a user's own file in root's folder", Who::Root, true, Entry::File, Who::User, Who::User, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto id = [&](Who who) {
+      return who == Who::Root ? std::pair<uid_t, gid_t>{0, 0} : std::pair{user->uid, user->gid};
+    };
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path sticky = dir / "sticky";
+    const fs::path victim = dir / "victim";
+    fs::create_directory(sticky);
+    fs::create_directory(victim);
+    ASSERT_EQ(::chown(sticky.c_str(), id(c.folder_owner).first, id(c.folder_owner).second), 0);
+    ASSERT_EQ(::chmod(sticky.c_str(), c.sticky ? 01777 : 0777), 0);
+    // The file behind the link: the link's owner's (who may write it), or root's alone.
+    ASSERT_EQ(::chown(victim.c_str(), id(c.runner).first, id(c.runner).second), 0);
+    write_file(victim / "precious", kOldResult);
+    ASSERT_EQ(::chown((victim / "precious").c_str(), id(c.runner).first, id(c.runner).second), 0);
+    ASSERT_EQ(::chmod((victim / "precious").c_str(), 0600), 0);
+    const fs::path entry = sticky / "entry";
+    if (c.entry == Entry::File) {
+      write_file(entry, kOldResult);
+      ASSERT_EQ(::chmod(entry.c_str(), 0666), 0);
+    } else {
+      fs::create_symlink(victim / (c.entry == Entry::Link ? "precious" : "new"), entry);
+    }
+    ASSERT_EQ(::lchown(entry.c_str(), id(c.entry_owner).first, id(c.entry_owner).second), 0);
+    write_file(dir / "points.txt", kTrianglePoints);
+    ASSERT_EQ(::chmod((dir / "points.txt").c_str(), 0644), 0);
+    const std::vector<std::string> args = {(dir / "points.txt").string(), entry.string()};
+    const ProcessResult result =
+        c.runner == Who::Root ? run_zirkona(args, dir.path()) : as_user.run(args, victim);
+    // Where the result would have gone.
+    const fs::path reached =
+        c.entry == Entry::File ? entry : victim / (c.entry == Entry::Link ? "precious" : "new");
+    if (c.refused) {
+      EXPECT_EQ(result.exit_status, 1);
+      EXPECT_EQ(result.err,
+                "zirkona: Datei " + entry.string() + " kann nicht erstellt werden. Permission denied.\n");
+      EXPECT_EQ(file_or_none(reached), c.entry == Entry::DanglingLink ? "(none)" : kOldResult);
+    } else {
+      EXPECT_EQ(result.exit_status, 0) << result.err;
+      EXPECT_EQ(file_or_none(reached), kTriangleFile);
+    }
+    EXPECT_EQ(fs::is_symlink(entry), c.entry != Entry::File);
+  }
+}
+
+// What `program` prints about `path`, or nullopt when there is no such program.
+std::optional<std::string> listing(const char* program, const std::vector<std::string>& args) {
+  const std::string found = find_program(program);
+  if (found.empty()) return std::nullopt;
+  const ProcessResult result = run_process(found, args, ".");
+  return result.out + result.err;
+}
+
+// The replaced file keeps its access list as it was, the group's own entry and the mask apart, and
+// its user attributes: no member of the group gains access, no named user loses it.
+TEST(HostileOutput, AccessListsAndUserAttributesSurviveTheReplace) {
+  if (find_program("setfacl").empty() || find_program("setfattr").empty())
+    GTEST_SKIP() << "no setfacl or setfattr (Debian: acl, attr)";
+  struct Case {
+    const char* what;
+    std::vector<std::string> setfacl;  // the options that set the list
+    std::vector<std::pair<std::string, std::string>> attributes;
+  };
+  const Case cases[] = {
+      {"a named user, no group access, a mask wider than the group",
+       {"-m", "u:54321:rw-,g::---,m::rw-,o::---"},
+       {}},
+      {"named users and groups, a mask narrower than them",
+       {"-m", "u:54321:rwx,g:54322:rw-,g::r--,m::r--"},
+       {}},
+      {"user attributes and a list", {"-m", "u:54321:r--"}, {{"user.origin", "points"}, {"user.empty", ""}}},
+      {"user attributes alone", {"-b"}, {{"user.checked", "yes"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir / "points.txt", kTrianglePoints);
+    write_file(dir / "out.txt", kOldResult);
+    ::chmod((dir / "out.txt").c_str(), 0640);
+    std::vector<std::string> set = c.setfacl;
+    set.push_back((dir / "out.txt").string());
+    ASSERT_EQ(run_process(find_program("setfacl"), set, dir.path()).exit_status, 0);
+    for (const auto& [name, value] : c.attributes) {
+      const auto made = run_process(find_program("setfattr"),
+                                    {"-n", name, "-v", value, (dir / "out.txt").string()}, dir.path());
+      if (made.exit_status != 0) GTEST_SKIP() << "the file system takes no user attributes: " << made.err;
+    }
+    const auto list = [&] { return listing("getfacl", {"-n", "-p", (dir / "out.txt").string()}); };
+    const auto attributes = [&] {
+      return listing("getfattr", {"-d", "-m", "^user\\.", "--absolute-names", (dir / "out.txt").string()});
+    };
+    const auto list_before = list();
+    const auto attributes_before = attributes();
+    struct stat before {};
+    ASSERT_EQ(::stat((dir / "out.txt").c_str(), &before), 0);
+    const auto result = run_zirkona({"points.txt", "out.txt"}, dir.path());
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(read_file(dir / "out.txt"), kTriangleFile);
+    EXPECT_EQ(list(), list_before);
+    EXPECT_EQ(attributes(), attributes_before);
+    struct stat after {};
+    ASSERT_EQ(::stat((dir / "out.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"out.txt", "points.txt"}));
+  }
+}
+
+// A name of an open descriptor is that descriptor: the result goes through it, after what was
+// written there before and before what comes after, appended where it was opened to append; the
+// file it leads to is never replaced.
+TEST(HostileOutput, ADescriptorsNameIsWrittenThroughTheDescriptor) {
+  struct Case {
+    const char* what;
+    std::string name;  // "{n}" is the descriptor's number in the run
+    int number;
+    bool append;
+  };
+  const Case cases[] = {
+      {"/dev/stdout of a file with text before and after", "/dev/stdout", STDOUT_FILENO, false},
+      {"/dev/stdout of a log appended to", "/dev/stdout", STDOUT_FILENO, true},
+      {"/dev/fd/N", "/dev/fd/{n}", 5, false},
+      {"/proc/self/fd/N of a log appended to", "/proc/self/fd/{n}", 7, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    write_file(dir / "points.txt", kTrianglePoints);
+    write_file(dir / "report.txt", "an earlier log line\n");
+    const int fd =
+        ::open((dir / "report.txt").c_str(), O_WRONLY | O_CLOEXEC | (c.append ? O_APPEND : O_TRUNC));
+    ASSERT_GE(fd, 0);
+    struct stat before {};
+    ASSERT_EQ(::fstat(fd, &before), 0);
+    ASSERT_EQ(::write(fd, "HEADER\n", 7), 7);
+    std::string name = c.name;
+    if (const auto at = name.find("{n}"); at != std::string::npos)
+      name.replace(at, 3, std::to_string(c.number));
+    const auto result = run_with_descriptors({"points.txt", name}, dir.path(), {{c.number, fd}});
+    EXPECT_EQ(::write(fd, "FOOTER\n", 7), 7);
+    ::close(fd);
+    EXPECT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_EQ(read_file(dir / "report.txt"), (c.append ? "an earlier log line\n" : "") +
+                                                 std::string("HEADER\n") + kTriangleFile + "FOOTER\n");
+    struct stat after {};
+    ASSERT_EQ(::stat((dir / "report.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"points.txt", "report.txt"}));
+  }
+}
+
 // A write that meets a file-size limit or a reader that has gone fails like any other: the
-// message and exit 1, never death by a signal.
+// message and exit 1, never death by a signal, and on the way in place the note only when a byte
+// was written.
 TEST(HostileOutput, AFileSizeLimitAndAClosedPipeAreToldNotFatal) {
   struct Case {
     const char* what;
@@ -623,6 +857,12 @@ TEST(HostileOutput, AFileSizeLimitAndAClosedPipeAreToldNotFatal) {
        "HEADER\n", "(none)"},
       {"standard output, a pipe that nobody reads", "/dev/stdout", std::nullopt,
        "zirkona: Datei /dev/stdout kann nicht erstellt werden. Broken pipe.\n", "(pipe)", "(none)"},
+      {"standard output, a file already at the limit", "/dev/stdout", 7,
+       "zirkona: Datei /dev/stdout" + too_large, "HEADER\n", "(none)"},
+      {"standard output, a file that reaches the limit", "/dev/stdout", 30,
+       "zirkona: Datei /dev/stdout kann nicht erstellt werden. File too large. " + std::string(kWrittenOver) +
+           "\n",
+       "HEADER\n" + kTriangleFile.substr(0, 23), "(none)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -653,6 +893,50 @@ TEST(HostileOutput, AFileSizeLimitAndAClosedPipeAreToldNotFatal) {
     if (c.report != "(pipe)") names.insert("report.txt");
     EXPECT_EQ(names_in(dir.path()), names);
   }
+}
+
+// Every path under /proc and /sys is the kernel's, whatever the file system there says and
+// however a link leads there: a result must never become a setting, nor a file among them.
+TEST(HostileOutput, KernelInterfacesAreRefusedWhereverTheyLie) {
+  const std::string reason =
+      " kann nicht erstellt werden. It is an interface of the kernel (/proc, /sys), not a file that a result "
+      "can "
+      "replace.\n";
+  struct Case {
+    const char* what;
+    std::string output;    // "{dir}" stands for the folder of the run
+    std::string shown;     // the name as the message shows it
+    fs::path must_exist;   // the row needs this path, or it is passed over
+    fs::path must_not_be;  // and this one must stay missing
+  };
+  const std::string cgroup_name = "zirkona-test-" + std::to_string(::getpid());
+  const Case cases[] = {
+      {"a kernel setting of binfmt_misc", "/proc/sys/fs/binfmt_misc/status",
+       "/proc/sys/fs/binfmt_misc/status", "/proc/sys/fs/binfmt_misc/status", ""},
+      {"a new name among the cgroups", "/sys/fs/cgroup/" + cgroup_name, "/sys/fs/cgroup/" + cgroup_name,
+       "/sys/fs/cgroup", "/sys/fs/cgroup/" + cgroup_name},
+      {"a new name among the cgroups, through a link", "sys/fs/cgroup/" + cgroup_name,
+       "{dir}/sys/fs/cgroup/" + cgroup_name, "/sys/fs/cgroup", "/sys/fs/cgroup/" + cgroup_name},
+      {"a kernel configuration file system", "/sys/kernel/config/" + cgroup_name,
+       "/sys/kernel/config/" + cgroup_name, "/sys/kernel/config", ""},
+      {"a file of /sys through a link", "sys/kernel/mm/transparent_hugepage/enabled",
+       "{dir}/sys/kernel/mm/transparent_hugepage/enabled", "/sys/kernel/mm/transparent_hugepage/enabled", ""},
+  };
+  int tried = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!fs::exists(c.must_exist)) continue;
+    ++tried;
+    TempDir dir;
+    write_file(dir / "points.txt", kTrianglePoints);
+    fs::create_directory_symlink("/sys", dir / "sys");
+    const auto result = run_zirkona({"points.txt", c.output}, dir.path());
+    if (!c.must_not_be.empty() && fs::exists(c.must_not_be)) fs::remove(c.must_not_be);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err, with_folder("zirkona: Datei " + c.shown + reason, dir.path().string()));
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"points.txt", "sys"}));
+  }
+  if (tried == 0) GTEST_SKIP() << "no /proc/sys/fs/binfmt_misc, /sys/fs/cgroup or /sys/kernel/config here";
 }
 
 // ---------------------------------------------------------------------------------------------

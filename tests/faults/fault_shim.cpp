@@ -20,6 +20,7 @@
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -188,6 +189,11 @@ ZIRKONA_FAULT_CALL(stat, int, (const char* path, struct stat* info), (path, info
 ZIRKONA_FAULT_CALL(statfs, int, (const char* path, struct statfs* info), (path, info))
 ZIRKONA_FAULT_CALL(faccessat, int, (int dir, const char* path, int mode, int flags), (dir, path, mode, flags))
 ZIRKONA_FAULT_CALL(readlink, ssize_t, (const char* path, char* buffer, size_t size), (path, buffer, size))
+ZIRKONA_FAULT_CALL(llistxattr, ssize_t, (const char* path, char* list, size_t size), (path, list, size))
+ZIRKONA_FAULT_CALL(lgetxattr, ssize_t, (const char* path, const char* name, void* value, size_t size),
+                   (path, name, value, size))
+ZIRKONA_FAULT_CALL(fsetxattr, int, (int fd, const char* name, const void* value, size_t size, int flags),
+                   (fd, name, value, size, flags))
 
 int fstat(int fd, struct stat* info) noexcept {
   static const auto real = next<int (*)(int, struct stat*)>("fstat");

@@ -50,7 +50,33 @@ enum class Before {
   Own,         // a file of this user
   OtherOwner,  // another user's and group's file (root only): owner and group are copied
   MountPoint,  // a file that is a mount point of its own (root only): written in place
+  AccessList,  // a file with an access list and a user attribute, which the new one must have too
 };
+
+// The access list and the user attributes of `path` as getfacl and getfattr list them.
+std::string extended_rights(const fs::path& path) {
+  const std::string getfacl = find_program("getfacl");
+  const std::string getfattr = find_program("getfattr");
+  if (getfacl.empty() || getfattr.empty()) return "(no getfacl or getfattr)";
+  return run_process(getfacl, {"-n", "--omit-header", path.string()}, ".").out +
+         run_process(getfattr, {"-d", "-m", "^user\\.", "--absolute-names", path.string()}, ".").out;
+}
+
+// Whether access lists and user attributes can be set here (the acl and attr tools, a file system
+// that keeps them).
+bool can_set_access_lists() {
+  static const bool can = [] {
+    if (find_program("setfacl").empty() || find_program("getfattr").empty()) return false;
+    TempDir dir;
+    write_file(dir / "probe", "");
+    return run_process(find_program("setfacl"), {"-m", "u:54321:rw-", (dir / "probe").string()}, ".")
+                   .exit_status == 0 &&
+           run_process(find_program("setfattr"), {"-n", "user.probe", "-v", "1", (dir / "probe").string()},
+                       ".")
+                   .exit_status == 0;
+  }();
+  return can;
+}
 
 struct Scenario {
   const char* what;
@@ -78,7 +104,19 @@ class RunFolder {
     if (scenario.before == Before::OtherOwner && ::chown((dir_ / "out.txt").c_str(), 65534, 65534) != 0)
       usable_ = false;
     if (scenario.before == Before::MountPoint) write_file(dir_ / "mounted.txt", kOld);
+    if (scenario.before == Before::AccessList) {
+      const std::string out = (dir_ / "out.txt").string();
+      usable_ =
+          run_process(find_program("setfacl"), {"-m", "u:54321:rw-,g::---,m::rw-", out}, ".").exit_status ==
+              0 &&
+          run_process(find_program("setfattr"), {"-n", "user.origin", "-v", "points", out}, ".")
+                  .exit_status == 0;
+      rights_ = extended_rights(dir_ / "out.txt");
+    }
   }
+
+  // The access list and the user attributes the result file had before the run.
+  const std::string& rights() const { return rights_; }
 
   bool usable() const { return usable_; }
 
@@ -106,6 +144,7 @@ class RunFolder {
   std::string program_;
   TempDir dir_;
   bool usable_ = true;
+  std::string rights_;
 };
 
 // Whether a mount namespace of its own can be had here (a container may refuse it).
@@ -123,6 +162,7 @@ std::vector<Scenario> scenarios() {
     all.push_back({"another user's result file", Before::OtherOwner});
     if (can_mount()) all.push_back({"a result file that is a mount point", Before::MountPoint});
   }
+  if (can_set_access_lists()) all.push_back({"a result file with an access list", Before::AccessList});
   if (long_sweep()) all.push_back({"a rejected line, whose zeros are written", Before::Own, "1 2\nx\n"});
   return all;
 }
@@ -161,6 +201,11 @@ std::string violation(const Scenario& scenario, const RunFolder& folder, const P
       rejected ? std::string(
                      "0.000\r\n0.000\r\n0.000\r\n0\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n")
                : kNew;
+  // The new result never comes with fewer rights than the old one had: a list that could not be
+  // copied must not be lost silently.
+  if (scenario.before == Before::AccessList && now == expected &&
+      extended_rights(folder.result()) != folder.rights())
+    return "the new result lost the access list or the attributes: " + extended_rights(folder.result());
   if (result.exit_status == 0) {
     if (!result.err.empty()) return "exit 0 with a message";
     return now == expected ? "" : "exit 0 without the new result";
@@ -189,6 +234,7 @@ void sweep_calls(const std::vector<std::string>& hows, Sweep& sweep) {
   for (const Scenario& scenario : scenarios()) {
     const std::vector<std::string> calls = calls_of(scenario);
     ASSERT_FALSE(calls.empty()) << scenario.what << ": the library saw no call";
+    const std::size_t result_calls = first_result_call(calls);
     sweep.failed_calls += static_cast<int>(calls.size());
     for (std::size_t at = 1; at <= calls.size(); ++at) {
       for (const std::string& how : hows) {
@@ -199,9 +245,21 @@ void sweep_calls(const std::vector<std::string>& hows, Sweep& sweep) {
             folder.run({"ZIRKONA_FAULT_AT=" + std::to_string(at), "ZIRKONA_FAULT_HOW=" + how});
         ++sweep.runs;
         std::string wrong = violation(scenario, folder, result);
-        if (wrong.empty() && scenario.before == Before::MountPoint && calls[at - 1] == "write" &&
-            how != "short" && how != "EINTR" && read_file(folder.result()) != kOld) {
-          wrong = "the old result was cut before the new one was written";
+        // A flush or a close of the result that reports a lost write is no success, whatever
+        // the file looks like afterwards.
+        if (wrong.empty() && how == "EIO" && at > result_calls &&
+            (calls[at - 1] == "fsync" || calls[at - 1] == "close") &&
+            (result.exit_status != 1 || result.err.find("Input/output error") == std::string::npos)) {
+          wrong = "an input/output error of the result's " + calls[at - 1] + " not told";
+        }
+        // Written in place, the old bytes are not cut away first, and the note that the file was
+        // written over comes exactly when it was: a failure told without it left the old result.
+        if (wrong.empty() && scenario.before == Before::MountPoint && result.exit_status == 1) {
+          const bool noted = result.err.find("written over") != std::string::npos;
+          const bool changed = read_file(folder.result()) != kOld;
+          if (noted != changed)
+            wrong =
+                noted ? "the note that the file was written over, and it was not" : "the old result changed";
         }
         if (wrong.empty()) continue;
         ++sweep.violations;

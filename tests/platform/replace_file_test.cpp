@@ -405,10 +405,11 @@ TEST(ReplacePolicy, EachFailureIsToldAndLeavesNoNewFile) {
             }),
        not_durable,
        then(kLookAtNothing, {"create unnamed out", "write R", "flush", "link out", "flush folder out"})},
-      // In place: opening fails before a byte is written, so the old contents are told to stay.
+      // In place: opening fails, or writing the first byte, before a byte is written, so the old
+      // contents are told to stay.
       {"opening in place", with(no_new_file, [](Script& s) { s.fails = "open in place out"; }), "failed",
        then(refused_beside, {"open in place out"})},
-      {"writing in place", with(no_new_file, [](Script& s) { s.fails = "in place R"; }), written_over,
+      {"writing in place", with(no_new_file, [](Script& s) { s.fails = "in place R"; }), "failed",
        then(refused_beside, {"open in place out", "in place R"})},
       {"cutting in place", with(no_new_file, [](Script& s) { s.fails = "in place cut 1"; }), written_over,
        then(refused_beside, {"open in place out", "in place R", "in place cut 1"})},

@@ -5,9 +5,12 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -20,6 +23,7 @@ namespace zirkona {
 namespace {
 
 constexpr std::size_t kMaxFileNameBytes = 255;
+constexpr unsigned long kConfigFsMagic = 0x62656570;  // not in the kernel's header of magic numbers
 
 // The status of a call that failed with `error`; a failure even when the system gave no number.
 Status failure(int error, Status::Kind kind = Status::Kind::Failed) {
@@ -159,21 +163,58 @@ class FileSource final : public ReadableFile {
   std::optional<std::uint64_t> size_;
 };
 
-// An existing file written through its own name.
+// An existing file written through its own name, or through a descriptor of its own that shares
+// the offset of one this process was given.
 class PosixWritableFile final : public WritableFile {
  public:
   explicit PosixWritableFile(int fd) : fd_(fd) {}
-  ~PosixWritableFile() override { ::close(fd_); }
+  ~PosixWritableFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
   PosixWritableFile(const PosixWritableFile&) = delete;
   PosixWritableFile& operator=(const PosixWritableFile&) = delete;
 
   Status write(std::string_view bytes) override { return status_of(write_all(fd_, bytes)); }
   Status cut(std::uint64_t length) override { return status_of(cut_to(fd_, length)); }
   Status flush() override { return status_of(sync_checked(fd_)); }
+  Status close() override { return status_of(fd_ < 0 ? 0 : close_checked(std::exchange(fd_, -1))); }
 
  private:
   int fd_;
 };
+
+// Copies what the rights of the file `from` hold beyond its owner, group and mode to the open file
+// `to`, as `cp --preserve=all` does: its access list, its user attributes and its security context.
+// 0 or an errno.
+int copy_extended_rights(const std::string& from, int to) {
+  std::string names(1024, '\0');
+  for (;;) {
+    const ssize_t n = ::llistxattr(from.c_str(), names.data(), names.size());
+    if (n >= 0) {
+      names.resize(static_cast<std::size_t>(n));
+      break;
+    }
+    if (errno == ENOTSUP || errno == ENOSYS) return 0;  // the file system keeps none
+    if (errno != ERANGE) return errno;
+    names.resize(names.size() * 2);
+  }
+  std::string value;
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string name(names.c_str() + at);
+    at += name.size() + 1;
+    if (name != "system.posix_acl_access" && name != "security.selinux" && !name.starts_with("user."))
+      continue;
+    ssize_t n = 0;
+    for (value.resize(256);; value.resize(value.size() * 2)) {
+      n = ::lgetxattr(from.c_str(), name.c_str(), value.data(), value.size());
+      if (n >= 0 || errno != ERANGE) break;
+    }
+    if (n < 0 && errno == ENODATA) continue;  // gone meanwhile
+    if (n < 0) return errno;
+    if (::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(n), 0) != 0) return errno;
+  }
+  return 0;
+}
 
 // A new file: unnamed (made with O_TMPFILE) until it is linked to a name, or under a temporary
 // name until it is renamed.
@@ -205,6 +246,12 @@ class PosixNewFile final : public NewFile {
     }
     return ::fchmod(fd_, old.mode) == 0 ? Status() : failure(errno);
   }
+
+  Status take_extended_rights(const std::string& old) override {
+    return status_of(copy_extended_rights(old, fd_));
+  }
+
+  Status close() override { return status_of(fd_ < 0 ? 0 : close_checked(std::exchange(fd_, -1))); }
 
   Status link_to(const std::string& target) override {
     if (!temporary_.empty()) return Status(Status::Kind::Unsupported);
@@ -304,6 +351,15 @@ Status PosixFileSystem::read_link(const std::string& path, std::string& target) 
 }
 
 bool PosixFileSystem::kernel_interface(const std::string& path) {
+  // The trees of the kernel's interfaces, whatever is mounted in them, however a link leads there.
+  char resolved[PATH_MAX];
+  const std::string folder = folder_prefix(path);
+  if (::realpath(folder_name(path.empty() || path.back() == '/' ? path : folder), resolved) != nullptr) {
+    const std::string_view full(resolved);
+    for (const std::string_view tree : {"/proc", "/sys"}) {
+      if (full.starts_with(tree) && (full.size() == tree.size() || full[tree.size()] == '/')) return true;
+    }
+  }
   struct statfs info {};
   if (::statfs(folder_name(path), &info) != 0) return false;  // the later steps report what is wrong
   switch (static_cast<unsigned long>(info.f_type)) {
@@ -316,7 +372,9 @@ bool PosixFileSystem::kernel_interface(const std::string& path) {
     case CGROUP2_SUPER_MAGIC:
     case BPF_FS_MAGIC:
     case EFIVARFS_MAGIC:
-    case PSTOREFS_MAGIC: return true;
+    case PSTOREFS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case kConfigFsMagic: return true;
     default: return false;
   }
 }
@@ -362,6 +420,30 @@ Status PosixFileSystem::open_for_writing(const std::string& path, std::unique_pt
   file = std::make_unique<PosixWritableFile>(fd);
   return Status();
 }
+
+Status PosixFileSystem::open_descriptor(const std::string& path, std::unique_ptr<WritableFile>& file) {
+  // A number in this process's folder of descriptors, or one of its threads', however reached.
+  const std::string folder = folder_prefix(path);
+  const std::string number = path.substr(folder.size());
+  if (folder.empty() || number.empty() || number.size() > 9 ||
+      !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return Status(Status::Kind::Unsupported);
+  }
+  char resolved[PATH_MAX];
+  if (::realpath(folder.c_str(), resolved) == nullptr) return Status(Status::Kind::Unsupported);
+  const std::string own = "/proc/" + std::to_string(::getpid());
+  const std::string_view full(resolved);
+  if (full != own + "/fd" && !(full.starts_with(own + "/task/") && full.ends_with("/fd"))) {
+    return Status(Status::Kind::Unsupported);
+  }
+  // A descriptor of its own for the same open file: the offset and the append mode are shared.
+  const int fd = ::fcntl(std::stoi(number), F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return failure(errno);
+  file = std::make_unique<PosixWritableFile>(fd);
+  return Status();
+}
+
+std::optional<std::uint32_t> PosixFileSystem::user() const { return ::geteuid(); }
 
 Status PosixFileSystem::flush_folder(const std::string& path) {
   const int fd = open_retrying(folder_name(folder_prefix(path)), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -17,6 +17,8 @@ class PosixFileSystem final : public FileSystem {
                        std::unique_ptr<NewFile>& file) override;
   Status open_for_writing(const std::string& path, std::unique_ptr<WritableFile>& file) override;
   Status flush_folder(const std::string& path) override;
+  Status open_descriptor(const std::string& path, std::unique_ptr<WritableFile>& file) override;
+  std::optional<std::uint32_t> user() const override;
   std::string folder_of(const std::string& path) const override;
   std::string full_path(const std::string& name) const override;
   std::string error_text(const Status& status) const override;
