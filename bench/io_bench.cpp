@@ -48,6 +48,8 @@ void load_lines_of(benchmark::State& state, const std::string& file) {
 }
 void BM_LoadLines3500(benchmark::State& state) { load_lines_of(state, full_file()); }
 BENCHMARK(BM_LoadLines3500);
+void BM_LoadLines3500Digits(benchmark::State& state) { load_lines_of(state, digits_file()); }
+BENCHMARK(BM_LoadLines3500Digits);
 void BM_LoadLines3500LongDigits(benchmark::State& state) { load_lines_of(state, long_digits_file()); }
 BENCHMARK(BM_LoadLines3500LongDigits);
 
@@ -64,6 +66,8 @@ void parse_points_of(benchmark::State& state, const std::string& file) {
 }
 void BM_ParsePoints3500(benchmark::State& state) { parse_points_of(state, full_file()); }
 BENCHMARK(BM_ParsePoints3500);
+void BM_ParsePoints3500Digits(benchmark::State& state) { parse_points_of(state, digits_file()); }
+BENCHMARK(BM_ParsePoints3500Digits);
 void BM_ParsePoints3500LongDigits(benchmark::State& state) { parse_points_of(state, long_digits_file()); }
 BENCHMARK(BM_ParsePoints3500LongDigits);
 
