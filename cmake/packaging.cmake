@@ -120,6 +120,48 @@ manager, a launcher or another desktop program.")
     install(FILES "${PROJECT_SOURCE_DIR}/packaging/zirkona-window.lintian-overrides"
             DESTINATION share/lintian/overrides RENAME zirkona-window COMPONENT window)
   endif()
+  # The library: libzirkona1 (the shared library), libzirkona-dev (headers, the static library, the
+  # CMake package and the pkg-config file) and, where the module is built, python3-zirkona.
+  list(APPEND CPACK_COMPONENTS_ALL library development)
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libzirkona${PROJECT_VERSION_MAJOR})
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+  # Its shlibs file (made from the sonames; the other packages have none) and the ldconfig trigger.
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  file(WRITE "${PROJECT_BINARY_DIR}/packaging/library/triggers" "activate-noawait ldconfig\n")
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA "${PROJECT_BINARY_DIR}/packaging/library/triggers")
+  set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
+      "smallest enclosing circle of a point set, in process\n\
+libzirkona computes the circle that the zirkona program writes, bit for bit,\n\
+for programs that need the circles of many point sets: a C++ and a C\n\
+interface, thread-safe, computing in a floating-point environment of its own.")
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libzirkona-dev)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libzirkona${PROJECT_VERSION_MAJOR} (= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+      "smallest enclosing circle of a point set, in process (development files)\n\
+The headers of libzirkona's C++ and C interfaces, the static library, a\n\
+CMake package (find_package(zirkona CONFIG)) and a pkg-config file.")
+  set(zirkona_library_packages library:libzirkona${PROJECT_VERSION_MAJOR} development:libzirkona-dev)
+  if(TARGET zirkona_python_module)
+    list(APPEND CPACK_COMPONENTS_ALL python)
+    list(APPEND zirkona_library_packages python:python3-zirkona)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zirkona)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+        "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}), python3 (<< ${Python3_VERSION_MAJOR}.${ZIRKONA_PYTHON_NEXT_MINOR}), python3-numpy")
+    set(CPACK_DEBIAN_PYTHON_DESCRIPTION
+        "smallest enclosing circle of a point set, in Python\n\
+The module zirkona computes the circle that the zirkona program writes, bit\n\
+for bit, from NumPy arrays, and the circles of many point sets at once on\n\
+every core.")
+  endif()
+  foreach(entry ${zirkona_library_packages})
+    string(REPLACE ":" ";" names "${entry}")
+    list(GET names 0 component)
+    list(GET names 1 package)
+    install(FILES "${PROJECT_BINARY_DIR}/packaging/copyright" "${PROJECT_BINARY_DIR}/packaging/changelog.gz"
+            DESTINATION share/doc/${package} COMPONENT ${component})
+  endforeach()
 endif()
 
 include(CPack)

@@ -275,5 +275,22 @@ TEST(ReadPoints, ReadsTextWithoutAMarkInTheCallersCodePage) {
   EXPECT_EQ(read_points(bytes, ReadOptions{cyrillic}).message.substr(0, 20), "Invalid character \xD0\x94");
 }
 
+// The README shows the examples as they stand in examples/library, which the tests build and run.
+TEST(Readme, ShowsTheLibraryExamplesAsTheyAre) {
+  const std::string readme = read_file(source_dir() / "README.md");
+  const struct {
+    const char* file;
+    const char* fence;
+  } kExamples[] = {{"circle.cpp", "```cpp\n"},
+                   {"circle.c", "```c\n"},
+                   {"circle.py", "```python\n"},
+                   {"CMakeLists.txt", "```cmake\n"}};
+  for (const auto& example : kExamples) {
+    const std::string block =
+        example.fence + read_file(source_dir() / "examples" / "library" / example.file) + "```\n";
+    EXPECT_NE(readme.find(block), std::string::npos) << example.file << " is not in the README as it stands";
+  }
+}
+
 }  // namespace
 }  // namespace zirkona::testing
