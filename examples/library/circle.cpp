@@ -1,6 +1,5 @@
-#include <zirkona/zirkona.hpp>
-
 #include <cstdio>
+#include <zirkona/zirkona.hpp>
 
 int main() {
   // The points of a point file, by the program's rules (here with a decimal comma).
