@@ -4,19 +4,6 @@
 
 namespace zirkona {
 
-std::string_view application_title_name(std::string_view program_path) {
-  const auto slash = program_path.find_last_of("/\\");
-  const std::string_view name =
-      slash == std::string_view::npos ? program_path : program_path.substr(slash + 1);
-  return name.substr(0, name.find('.'));
-}
-
-// Lower-casing touches ASCII letters only: a UTF-8 byte is never an ASCII letter, so names in
-// other scripts keep their characters intact.
-char application_title_character(char c, bool first) {
-  return !first && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string application_title(std::string_view program_path) {
   std::string title(application_title_name(program_path));
   for (std::size_t i = 0; i < title.size(); ++i) title[i] = application_title_character(title[i], i == 0);

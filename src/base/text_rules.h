@@ -11,10 +11,28 @@ namespace zirkona {
 // '.', every character after the first in lower case ("POINTS.V2.EXE" gives "Points").
 std::string application_title(std::string_view program_path);
 
-// The same without allocating: the name part that the title is made of, and each of its
-// characters as the title shows it (for the out-of-memory report, where nothing may be allocated).
-std::string_view application_title_name(std::string_view program_path);
-char application_title_character(char c, bool first);
+// The same without allocating, for UTF-8 and UTF-16 paths alike: the name part that the title is
+// made of, and each of its characters as the title shows it (for the out-of-memory report, where
+// nothing may be allocated).
+template <typename Char>
+constexpr std::basic_string_view<Char> application_title_name(std::basic_string_view<Char> program_path) {
+  std::size_t begin = program_path.size();
+  while (begin > 0 && program_path[begin - 1] != '/' && program_path[begin - 1] != '\\') --begin;
+  const std::basic_string_view<Char> name = program_path.substr(begin);
+  std::size_t end = 0;
+  while (end < name.size() && name[end] != '.') ++end;
+  return name.substr(0, end);
+}
+constexpr std::string_view application_title_name(std::string_view program_path) {
+  return application_title_name<char>(program_path);
+}
+
+// Lower-casing touches ASCII letters only: a byte of a multi-byte UTF-8 character is never an
+// ASCII letter, so names in other scripts keep their characters intact.
+template <typename Char>
+constexpr Char application_title_character(Char c, bool first) {
+  return !first && c >= 'A' && c <= 'Z' ? static_cast<Char>(c - 'A' + 'a') : c;
+}
 
 // Receives the pieces of a text as it is to be written.
 using TextSink = void (*)(void* context, std::string_view piece);

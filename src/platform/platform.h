@@ -196,7 +196,7 @@ std::unique_ptr<Platform> make_platform(int argc, char** argv);
 
 // Tells the user "Zu wenig Arbeitsspeicher." without allocating memory, for when memory ran out
 // before a platform was made or while a box was being shown. `program_path` is argv[0] (or
-// nullptr). Each backend's folder defines it.
+// nullptr). Each backend defines it; the two Linux ones share one, on standard error.
 void show_out_of_memory(const char* program_path) noexcept;
 
 }  // namespace zirkona

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf.h"
+
 namespace zirkona {
 namespace {
 
@@ -21,11 +23,19 @@ TEST(ApplicationTitle, TakesTheFileNameUpToItsFirstFullStopWithTheRestInLowerCas
       {"./build/ZIRKONA", "Zirkona"},
       {"C:\\Tools\\ZIRKONA.EXE", "Zirkona"},
       {"dir.with.dots/Zk.bin", "Zk"},
+      {"C:\\Zeichen\\\xC3\x84RGER.\xC3\x9C.exe", "\xC3\x84rger"},
       {"zirkona", "zirkona"},
       {".hidden", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(application_title(c.path), c.title) << c.path;
+  for (const auto& c : cases) {
+    EXPECT_EQ(application_title(c.path), c.title) << c.path;
+    // A UTF-16 path, as the Win32 backend has it, is cut at the same places.
+    const std::u16string wide = utf8_to_utf16(c.path);
+    EXPECT_EQ(application_title_name(std::u16string_view(wide)),
+              utf8_to_utf16(application_title_name(c.path)))
+        << c.path;
+  }
 }
 
 TEST(ErrorBoxText, AppendsAFullStopAfterACharacterAboveIt) {

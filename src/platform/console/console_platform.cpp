@@ -1,7 +1,5 @@
 #include "platform/console/console_platform.h"
 
-#include <unistd.h>
-
 #include <string>
 
 #include "base/text_rules.h"
@@ -30,7 +28,7 @@ void ConsolePlatform::message_box(std::string_view text) {
   if (text == kWrongParametersMessage) {
     const std::string usage = "usage: " + title() + " " + std::string(operands(title())) +
                               " (zirkona " ZIRKONA_VERSION "; see man zirkona)\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, usage.data(), usage.size());
+    write_to_stderr(usage);
   }
 }
 
@@ -42,7 +40,5 @@ void ConsolePlatform::error_box(std::string_view text) {
 std::unique_ptr<Platform> make_platform(int argc, char** argv) {
   return std::make_unique<ConsolePlatform>(argc, argv);
 }
-
-void show_out_of_memory(const char* program_path) noexcept { write_out_of_memory_line(program_path); }
 
 }  // namespace zirkona

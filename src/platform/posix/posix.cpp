@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/text_rules.h"
+#include "platform/platform.h"
 
 namespace zirkona {
-namespace {
 
-void write_to_stderr(std::string_view text) {
+void write_to_stderr(std::string_view text) noexcept {
   while (!text.empty()) {
     const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
@@ -22,6 +22,8 @@ void write_to_stderr(std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(n));
   }
 }
+
+namespace {
 
 // One line for standard error, gathered on the stack: a box must be shown even when no memory is
 // left, and one write keeps the lines of concurrent runs apart where they fit.
@@ -79,7 +81,8 @@ void write_message_line(std::string_view title, std::string_view text, CarriageR
   line.raw("\n");
 }
 
-void write_out_of_memory_line(const char* program_path) noexcept {
+// Both Linux backends tell it on standard error: no box can be drawn without memory.
+void show_out_of_memory(const char* program_path) noexcept {
   // The title made character by character, as the platform would have made it.
   const std::string_view name = application_title_name(program_path != nullptr ? program_path : "zirkona");
   char title[256];

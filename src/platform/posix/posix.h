@@ -18,6 +18,9 @@ std::string current_directory();
 // The system's description of an error number without trailing blanks and full stops.
 std::string system_error_text(int error_number);
 
+// Writes `text` to standard error as it stands, all of it unless nobody is listening there.
+void write_to_stderr(std::string_view text) noexcept;
+
 // Writes "title: text" and a line break to standard error without allocating, so that it works
 // when memory has run out. On a terminal control characters are shown escaped, so that no text
 // of a point file or a file name can act on the terminal or forge a line; to a file or a pipe the
@@ -25,9 +28,5 @@ std::string system_error_text(int error_number);
 // becomes LF; the title is data.
 void write_message_line(std::string_view title, std::string_view text,
                         CarriageReturn cr = CarriageReturn::LineBreak) noexcept;
-
-// "Zu wenig Arbeitsspeicher." under the application title of `program_path` (argv[0], or nullptr),
-// both made without allocating.
-void write_out_of_memory_line(const char* program_path) noexcept;
 
 }  // namespace zirkona

@@ -352,18 +352,9 @@ void Win32Platform::on_activate(WPARAM wparam, LPARAM lparam) {
 namespace zirkona {
 
 void show_out_of_memory(const char* /*program_path*/) noexcept {
-  // Nothing here allocates: the title is cut out of the program file's name in place.
   static wchar_t path[MAX_PATH + 1];
   const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  path[length] = L'\0';
-  wchar_t* title = path;
-  for (wchar_t* at = path; *at != L'\0'; ++at) {
-    if (*at == L'\\' || *at == L'/') title = at + 1;
-  }
-  for (wchar_t* at = title; *at != L'\0'; ++at) {
-    if (*at == L'.') *at = L'\0';
-  }
-  if (title[0] != L'\0' && title[1] != L'\0') ::CharLowerBuffW(title + 1, ::lstrlenW(title + 1));
+  const wchar_t* const title = win32::title_in_place(path, length);
   ::MessageBoxW(win32::current_main_window, L"Zu wenig Arbeitsspeicher.", title, MB_OK | MB_ICONERROR);
 }
 

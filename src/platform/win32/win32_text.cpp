@@ -45,10 +45,18 @@ std::string full_path(std::string_view name) {
   }
 }
 
+wchar_t* title_in_place(wchar_t* path, std::size_t length) {
+  const std::wstring_view name = application_title_name(std::wstring_view(path, length));
+  wchar_t* const title = path + (name.data() - path);
+  for (std::size_t i = 0; i < name.size(); ++i) title[i] = application_title_character(title[i], i == 0);
+  title[name.size()] = L'\0';
+  if (name.size() > 1) ::CharLowerBuffW(title + 1, static_cast<DWORD>(name.size() - 1));
+  return title;
+}
+
 std::string application_title_of(std::wstring_view module_path) {
-  std::wstring title = to_wide(application_title(to_utf8(module_path)));
-  if (title.size() > 1) ::CharLowerBuffW(title.data() + 1, static_cast<DWORD>(title.size() - 1));
-  return to_utf8(title);
+  std::wstring path(module_path);
+  return to_utf8(title_in_place(path.data(), path.size()));
 }
 
 CodePage ansi_code_page() {

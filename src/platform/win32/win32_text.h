@@ -20,6 +20,9 @@ std::string full_path(std::string_view name);
 // The title from the program file's name: the shared rule, with every letter after the first in
 // lower case by the system's rules, not only ASCII ones.
 std::string application_title_of(std::wstring_view module_path);
+// The same in place, without allocating: the title is cut out of `path` (`length` characters and
+// room for one more) and ends in a NUL. Returns where it begins.
+wchar_t* title_in_place(wchar_t* path, std::size_t length);
 
 // The system's ANSI code page as a table, from MultiByteToWideChar. A code page of more than one
 // byte per character (the East Asian double-byte ones, UTF-8) cannot be one, nor can one that

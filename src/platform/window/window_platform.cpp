@@ -3,9 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "base/text_rules.h"
@@ -75,15 +73,6 @@ class MainWindow final : public Fl_Window {
   bool exposed_ = false;
 };
 
-void write_to_stderr(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 }  // namespace
 
 WindowPlatform::WindowPlatform(int argc, const char* const* argv) : PosixPlatform(argc, argv) {}
@@ -107,9 +96,6 @@ void WindowPlatform::run_main_window(const std::function<void()>& first_activati
 void WindowPlatform::message_box(std::string_view text) { show_box(title(), text, BoxKind::Message); }
 
 void WindowPlatform::error_box(std::string_view text) { show_box(title(), text, BoxKind::Error); }
-
-// No box can be drawn without memory: the line on standard error is all there is.
-void show_out_of_memory(const char* program_path) noexcept { write_out_of_memory_line(program_path); }
 
 std::unique_ptr<Platform> make_platform(int argc, char** argv) {
   // Opened here rather than by FLTK, which ends the process without our title when it fails.

@@ -1,10 +1,8 @@
-#include "platform/out_of_memory.h"
+#include "platform/entry.h"
 
 #include <cstdlib>
 #include <new>
 #include <utility>
-
-#include "platform/platform.h"
 
 namespace zirkona {
 namespace {
@@ -13,23 +11,30 @@ namespace {
 // exception is itself allocated, and without memory for it the C++ runtime can only terminate.
 constexpr std::size_t kReserveBytes = 64 * 1024;
 void* reserve = nullptr;
-const char* program = nullptr;
+const char* program_path = nullptr;
 
 void on_out_of_memory() {
   if (reserve != nullptr) {
     std::free(std::exchange(reserve, nullptr));
     throw std::bad_alloc();
   }
-  show_out_of_memory(program);
+  show_out_of_memory(program_path);
   std::_Exit(1);
 }
 
 }  // namespace
 
-void prepare_for_out_of_memory(const char* program_path) noexcept {
-  program = program_path;
+int run_entry(int argc, char** argv, ProgramRun program) {
+  program_path = argc > 0 ? argv[0] : nullptr;
   reserve = std::malloc(kReserveBytes);
   std::set_new_handler(on_out_of_memory);
+  try {
+    const auto platform = make_platform(argc, argv);
+    return program(*platform);
+  } catch (const std::bad_alloc&) {
+    show_out_of_memory(program_path);
+    return 1;
+  }
 }
 
 }  // namespace zirkona
