@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "hull/convex_hull.h"
 #include "input/reader.h"
-#include "main/main_unit.h"
-#include "platform/application.h"
+#include "main/point_form.h"
 #include "platform/platform.h"
 
 namespace zirkona {
@@ -17,21 +19,19 @@ namespace zirkona {
 // 256 MiB of characters together (some 640 MiB in memory with their points).
 inline constexpr LineBounds kHullBounds{std::int64_t{1} << 24, std::size_t{256} << 20};
 
-class HullForm final : public TForm {
+class HullForm final : public PointForm {
  public:
-  HullForm(Platform& platform, const CommandLine& command_line)
-      : TForm(platform), platform_(platform), command_line_(command_line) {}
-
-  // The result program's outcomes, and so its exit status.
-  RunOutcome outcome() const { return outcome_; }
+  using PointForm::PointForm;
 
  protected:
-  void Activate() override;
+  // Every line, normalised as by the result program; only memory bounds them.
+  LineList read_lines(const std::string& input_name, std::optional<FileIdentity>& identity) override;
+  // The hull, whole or not at all. One the result program cannot read whole is told.
+  void compute() override;
+  std::string output_text() override { return point_file_text(hull_); }
 
  private:
-  Platform& platform_;
-  const CommandLine& command_line_;
-  RunOutcome outcome_ = RunOutcome::Succeeded;
+  std::vector<TRealPoint> hull_;
 };
 
 // "The hull has N points; zirkona reads only the first 3500 of them."

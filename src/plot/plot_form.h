@@ -5,27 +5,24 @@
 #include <string>
 #include <string_view>
 
-#include "main/main_unit.h"
-#include "platform/application.h"
+#include "main/point_form.h"
 #include "platform/platform.h"
 
 namespace zirkona {
 
-class PlotForm final : public TForm {
+class PlotForm final : public PointForm {
  public:
-  PlotForm(Platform& platform, const CommandLine& command_line)
-      : TForm(platform), platform_(platform), command_line_(command_line) {}
-
-  // How the run ended: the same outcomes, and so the same exit status, as the result program's.
-  RunOutcome outcome() const { return outcome_; }
+  using PointForm::PointForm;
 
  protected:
-  void Activate() override;
+  // The picture is SVG whatever its name says: a name that promises another format is refused.
+  std::string refusal(const std::string& output_name) const override;
+  // The same search, with the pair it starts from, and its picture.
+  void compute() override;
+  std::string output_text() override { return svg_; }
 
  private:
-  Platform& platform_;
-  const CommandLine& command_line_;
-  RunOutcome outcome_ = RunOutcome::Succeeded;
+  std::string svg_;
 };
 
 // Whether a picture may be written under `name`: it ends in .svg, in any case (.SVG too).
