@@ -1,4 +1,5 @@
-// The floating-point environment: 80-bit extended arithmetic and the three error conditions.
+// The floating-point environment: 80-bit extended arithmetic and the checks of its three error
+// conditions (base/errors.h).
 //
 // The hardware flags are not used: the optimizer may move, merge or drop an operation whose only
 // observable effect is a flag. The conditions are read from the values instead (a NaN out of finite
@@ -9,10 +10,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <type_traits>
 
+#include "base/errors.h"
 #include "base/soft_extended.h"
 
 namespace zirkona {
@@ -55,36 +56,6 @@ constexpr T extended_constant(std::uint64_t significand, int exponent) {
     return value;
   }
 }
-
-// A failure of the environment (a file, memory, a floating-point error). The message is the
-// system's own text, UTF-8, without the full stop that the error box appends.
-class PlatformError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-inline constexpr const char* kInvalidOperationMessage = "Ungültige Gleitkommaoperation";
-inline constexpr const char* kDivisionByZeroMessage = "Gleitkommadivision durch Null";
-inline constexpr const char* kOverflowMessage = "Gleitkommaüberlauf";
-inline constexpr const char* kOutOfMemoryMessage = "Zu wenig Arbeitsspeicher";
-
-class FloatError : public PlatformError {
- public:
-  enum class Kind { InvalidOperation, DivisionByZero, Overflow };
-  explicit FloatError(Kind kind) : PlatformError(message_of(kind)), kind_(kind) {}
-  Kind kind() const { return kind_; }
-
- private:
-  static const char* message_of(Kind kind) {
-    switch (kind) {
-      case Kind::InvalidOperation: return kInvalidOperationMessage;
-      case Kind::DivisionByZero: return kDivisionByZeroMessage;
-      case Kind::Overflow: return kOverflowMessage;
-    }
-    return kInvalidOperationMessage;
-  }
-  Kind kind_;
-};
 
 [[noreturn]] void raise_float_error(FloatError::Kind kind);
 

@@ -13,8 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/byte_source.h"
+#include "base/codepage.h"
 #include "input/line_list.h"
-#include "platform/platform.h"
 
 namespace zirkona {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/floating.h"
+#include "base/errors.h"
 #include "input/reader.h"
 #include "platform/input_file.h"
 

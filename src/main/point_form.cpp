@@ -1,6 +1,6 @@
 #include "main/point_form.h"
 
-#include "base/floating.h"
+#include "base/errors.h"
 #include "base/text_rules.h"
 #include "input/parser.h"
 #include "main/input_step.h"

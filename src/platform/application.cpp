@@ -3,7 +3,7 @@
 #include <exception>
 #include <new>
 
-#include "base/floating.h"
+#include "base/errors.h"
 #include "base/text_rules.h"
 
 namespace zirkona {

@@ -1,6 +1,6 @@
 #include "platform/input_file.h"
 
-#include "base/floating.h"
+#include "base/errors.h"
 #include "base/text_rules.h"
 
 namespace zirkona {

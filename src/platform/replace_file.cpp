@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/floating.h"
+#include "base/errors.h"
 #include "base/text_rules.h"
 #include "base/utf.h"
 

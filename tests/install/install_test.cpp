@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/floating.h"
+#include "base/errors.h"
 #include "hull/hull_form.h"
 #include "input/reader.h"
 #include "main/input_step.h"

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/floating.h"
+#include "base/errors.h"
 #include "base/text_rules.h"
 #include "platform/input_file.h"
 #include "platform/posix/posix.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/floating.h"
+#include "base/errors.h"
 #include "base/text_rules.h"
 
 namespace zirkona {

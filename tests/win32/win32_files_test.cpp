@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "base/floating.h"
+#include "base/errors.h"
 #include "base/text_rules.h"
 #include "platform/input_file.h"
 #include "platform/replace_file.h"
