@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace zirkona {
 namespace {
@@ -60,11 +61,34 @@ CodePage::CodePage(const std::array<char32_t, 256>& characters) : characters_(ch
   std::sort(bytes_.begin(), bytes_.end());
 }
 
+CodePage::CodePage(std::shared_ptr<const MultiByteConversion> conversion)
+    : conversion_(std::move(conversion)) {
+  for (unsigned byte = 0; byte < 0x80; ++byte) characters_[byte] = byte;
+}
+
 CodePage CodePage::windows_1252() {
   std::array<char32_t, 256> characters{};
   for (unsigned byte = 0; byte < 256; ++byte)
     characters[byte] = ansi_to_unicode(static_cast<unsigned char>(byte));
   return CodePage(characters);
+}
+
+std::string CodePage::encoded(char32_t ch) const {
+  if (conversion_ == nullptr) return std::string(1, static_cast<char>(from_unicode(ch)));
+  if (ch < 0x80) return std::string(1, static_cast<char>(ch));
+  std::string utf8;
+  append_utf8(utf8, ch);
+  return conversion_->from_utf8(utf8);
+}
+
+std::string_view CodePage::first_character(std::string_view bytes) const {
+  if (conversion_ == nullptr || static_cast<unsigned char>(bytes[0]) < 0x80) return bytes.substr(0, 1);
+  return bytes.substr(0, std::clamp<std::size_t>(conversion_->character_size(bytes), 1, bytes.size()));
+}
+
+std::string CodePage::round_trip(std::string_view bytes) const {
+  if (conversion_ == nullptr) return std::string(bytes);
+  return conversion_->from_utf8(conversion_->to_utf8(bytes));
 }
 
 unsigned char CodePage::from_unicode(char32_t ch) const {
@@ -75,6 +99,7 @@ unsigned char CodePage::from_unicode(char32_t ch) const {
 }
 
 std::string CodePage::to_utf8(std::string_view bytes) const {
+  if (conversion_ != nullptr) return conversion_->to_utf8(bytes);
   std::string out;
   out.reserve(bytes.size());
   for (const char c : bytes) append_utf8(out, to_unicode(static_cast<unsigned char>(c)));
@@ -82,6 +107,7 @@ std::string CodePage::to_utf8(std::string_view bytes) const {
 }
 
 std::string CodePage::from_utf8(std::string_view utf8) const {
+  if (conversion_ != nullptr) return conversion_->from_utf8(utf8);
   std::string bytes;
   bytes.reserve(utf8.size());
   for_each_character(utf8, [&](char32_t ch) { bytes += static_cast<char>(from_unicode(ch)); });

@@ -78,7 +78,8 @@ struct ScannedLine {
   std::string_view y() const { return line.substr(y_begin, y_end - y_begin); }
   // The first character that does not belong, if there is one, stands at rest_begin.
   bool has_invalid() const { return rest_begin < line.size(); }
-  char invalid() const { return line[rest_begin]; }
+  // What follows the removed spaces: the first character that does not belong, and the rest.
+  std::string_view rest() const { return line.substr(rest_begin); }
   // The line as the scan leaves it, without the spaces it removed.
   std::string scanned() const {
     std::string text(line.substr(0, separator_end));
@@ -211,9 +212,9 @@ bool coordinate_value(std::string_view text, double& value) {
   return true;
 }
 
-std::string invalid_character_message(char invalid, std::int64_t line_number, std::string_view line,
+std::string invalid_character_message(std::string_view rest, std::int64_t line_number, std::string_view line,
                                       const CodePage& code_page) {
-  return "Invalid character " + code_page.to_utf8(std::string_view(&invalid, 1)) + " in line " +
+  return "Invalid character " + code_page.to_utf8(code_page.first_character(rest)) + " in line " +
          std::to_string(line_number) + "\r" + code_page.to_utf8(line) + "\r" + kCorrectAndTryAgain;
 }
 
@@ -260,7 +261,7 @@ bool parse_lines(LineList& lines, std::vector<TRealPoint>& points, std::int64_t&
     // Scanned.
     const ScannedLine scan = scan_line(line, readable_end);
     if (scan.has_invalid()) {
-      errmsg = invalid_character_message(scan.invalid(), line_number, scan.scanned(), code_page);
+      errmsg = invalid_character_message(scan.rest(), line_number, scan.scanned(), code_page);
       drop_blank_lines();
       return false;
     }

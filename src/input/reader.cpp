@@ -161,8 +161,14 @@ class LineCollector {
       after_cr_ = ch == U'\r';
       return true;
     }
-    if (!room_for(1)) return false;
-    loaded_.lines.append(static_cast<char>(code_page_.from_unicode(ch)));
+    if (code_page_.single_byte()) {
+      if (!room_for(1)) return false;
+      loaded_.lines.append(static_cast<char>(code_page_.from_unicode(ch)));
+      return true;
+    }
+    const std::string bytes = code_page_.encoded(ch);
+    if (!room_for(bytes.size())) return false;
+    loaded_.lines.append(bytes);
     return true;
   }
 
@@ -394,6 +400,7 @@ struct DecodedText {
   std::u32string text;  // up to the NUL, without it
   bool ended_at_nul = false;
   bool more_after_nul = false;
+  bool ansi = false;  // the file had no byte-order mark
 };
 
 DecodedText decode_whole(std::string_view bytes, const CodePage& code_page) {
@@ -415,8 +422,12 @@ DecodedText decode_whole(std::string_view bytes, const CodePage& code_page) {
   std::size_t i = 0;
   switch (detected.encoding) {
     case Encoding::Ansi:
+      // A code page of more bytes per character decodes each line whole, once it is cut: here
+      // each byte stands for itself.
+      decoded.ansi = true;
       for (; i < body.size(); ++i) {
-        if (append(code_page.to_unicode(static_cast<unsigned char>(body[i])), i + 1)) break;
+        const auto byte = static_cast<unsigned char>(body[i]);
+        if (append(code_page.single_byte() ? code_page.to_unicode(byte) : byte, i + 1)) break;
       }
       break;
 
@@ -451,7 +462,8 @@ DecodedText decode_whole(std::string_view bytes, const CodePage& code_page) {
   return decoded;
 }
 
-LineList split_lines(const std::u32string& text, const CodePage& code_page) {
+// `raw`: the characters are bytes that stand for themselves.
+LineList split_lines(const std::u32string& text, const CodePage& code_page, bool raw) {
   LineList lines;
   bool open = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -464,11 +476,28 @@ LineList split_lines(const std::u32string& text, const CodePage& code_page) {
       continue;
     }
     if (!open) lines.begin_line();
-    lines.append(static_cast<char>(code_page.from_unicode(ch)));
+    if (raw || code_page.single_byte()) {
+      lines.append(static_cast<char>(raw ? ch : code_page.from_unicode(ch)));
+    } else {
+      lines.append(code_page.encoded(ch));
+    }
     open = true;
   }
   if (open) lines.end_line();
   return lines;
+}
+
+// ANSI lines in a code page of more bytes per character, cut at their line ends, pass through its
+// conversion one by one: bytes that make no character (a lead byte before a line end, say) become
+// what the system makes of them. A single-byte code page's lines are its characters as they stand.
+LoadedLines through_code_page(LoadedLines loaded, const CodePage& code_page) {
+  if (code_page.single_byte()) return loaded;
+  LineList lines;
+  lines.reserve(loaded.lines.size(), loaded.lines.text().size());
+  for (std::size_t i = 0; i < loaded.lines.size(); ++i)
+    lines.push_back(code_page.round_trip(loaded.lines[i]));
+  loaded.lines = std::move(lines);
+  return loaded;
 }
 
 const CodePage& windows_1252_page() {
@@ -529,14 +558,14 @@ LoadedLines load_lines(ByteSource& source, const CodePage& code_page, const Line
     std::size_t count = filled;
     for (;;) {
       const std::size_t used = lines.take_ansi(count);
-      if (lines.decided()) return result(used < count);
+      if (lines.decided()) return through_code_page(result(used < count), code_page);
       if (at_end) break;
       count = source.read(list.text_room(chunk_size), chunk_size);
       at_end = count == 0;
     }
     // 3. The file has ended before the lines were decided.
     lines.finish();
-    return lines.take_result(false);
+    return through_code_page(lines.take_result(false), code_page);
   }
   // Not zero-filled: only what a read has filled is looked at.
   const std::unique_ptr<char[]> buffer_memory(new char[first_room]);
@@ -559,7 +588,7 @@ LoadedLines load_lines(ByteSource& source, const CodePage& code_page, const Line
 LoadedLines decode_lines(std::string_view bytes, const CodePage& code_page) {
   const DecodedText decoded = decode_whole(bytes, code_page);
   LoadedLines loaded;
-  loaded.lines = split_lines(decoded.text, code_page);
+  loaded.lines = split_lines(decoded.text, code_page, decoded.ansi && !code_page.single_byte());
   // The NUL stands in the line after the last line break before it.
   const bool nul_starts_line =
       decoded.text.empty() || decoded.text.back() == U'\r' || decoded.text.back() == U'\n';
@@ -581,9 +610,9 @@ LoadedLines decode_lines(std::string_view bytes, const CodePage& code_page) {
         static_cast<std::int64_t>(i) + 1;
     stopped.lines = std::move(loaded.lines);
     stopped.lines.shrink(i);
-    return stopped;
+    return decoded.ansi ? through_code_page(std::move(stopped), code_page) : stopped;
   }
-  return loaded;
+  return decoded.ansi ? through_code_page(std::move(loaded), code_page) : loaded;
 }
 
 void replace_commas(LineList& lines) { lines.replace_all(',', '.'); }

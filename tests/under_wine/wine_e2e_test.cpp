@@ -284,5 +284,60 @@ TEST_F(WineLocale, ACyrillicCodePageReadsAnsiBytesAsWindows1251) {
   }
 }
 
+// A double-byte code page: the characters its pairs make, each shown whole; a marked UTF-8 file's
+// characters as that code page has them.
+TEST_F(WineLocale, AJapaneseCodePageReadsShiftJisPairsAndShowsThemWhole) {
+  const auto env = locale_env("ja_JP.UTF-8");
+  if (env.empty()) GTEST_SKIP() << "cannot make the ja_JP locale";
+  const struct {
+    const char* name;
+    std::string input;
+    const char* shown;
+  } cases[] = {
+      {"a pair", "1 2\n3 \x93\x5F\n", "\xE7\x82\xB9"},     // U+70B9
+      {"a single byte", "1 2\n3 \xC6\n", "\xEF\xBE\x86"},  // U+FF86, not AE
+      {"UTF-8 in the code page", std::string(kUtf8Mark) + "1 2\n3 \xE7\x82\xB9\n", "\xE7\x82\xB9"},
+      {"UTF-8 not in it", std::string(kUtf8Mark) + "1 2\n3 \xC3\xA4\n", "?"},
+  };
+  for (const auto& c : cases) {
+    write_file(dir_ / "in.txt", c.input);
+    const auto result = run_windows({}, {"in.txt", "out.txt"}, dir_.path(), env);
+    EXPECT_EQ(result.exit_status, 1) << c.name;
+    EXPECT_EQ(result.err, std::string("zirkona: Invalid character ") + c.shown + " in line 2\n3 " + c.shown +
+                              "\nCorrect and try again\n")
+        << c.name;
+  }
+  // A lead byte before the line end ends nothing but itself: the line after it is read.
+  write_file(dir_ / "in.txt", "0 0\r\n2 0\x93\r\n1 2\r\n");
+  const auto result = run_windows({}, {"in.txt", "out.txt"}, dir_.path(), env);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.err.find(" in line 2\n2 0"), std::string::npos) << result.err;
+}
+
+// UTF-8 as the system's code page (Wine gives it to a locale without an ANSI code page of its own,
+// as Windows gives it when asked to): text without a mark is UTF-8, a byte that makes no
+// character is the replacement character.
+TEST_F(WineLocale, UtfEightAsTheSystemsCodePageReadsUnmarkedTextAsUtfEight) {
+  const auto env = locale_env("hi_IN.UTF-8");
+  if (env.empty()) GTEST_SKIP() << "cannot make the hi_IN locale";
+  const struct {
+    const char* name;
+    std::string input;
+    const char* shown;
+  } cases[] = {
+      {"a character of three bytes", "1 2\n3 \xE7\x82\xB9\n", "\xE7\x82\xB9"},
+      {"a byte that makes none", "1 2\n3 \xFF\n", "\xEF\xBF\xBD"},
+      {"UTF-16 with its mark", utf16le_with_mark("1 2\n3 ") + "\xB9\x70", "\xE7\x82\xB9"},
+  };
+  for (const auto& c : cases) {
+    write_file(dir_ / "in.txt", c.input);
+    const auto result = run_windows({}, {"in.txt", "out.txt"}, dir_.path(), env);
+    EXPECT_EQ(result.exit_status, 1) << c.name;
+    EXPECT_EQ(result.err, std::string("zirkona: Invalid character ") + c.shown + " in line 2\n3 " + c.shown +
+                              "\nCorrect and try again\n")
+        << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zirkona::testing

@@ -47,7 +47,7 @@ TEST(Win32CodePage, IsTheSystemsTableWithQuestionMarksInsteadOfLookAlikes) {
   ASSERT_NE(::GetCPInfo(system_page, &info), 0);
   const CodePage page = ansi_code_page();
   if (info.MaxCharSize != 1) {
-    EXPECT_EQ(page.to_unicode(0x80), CodePage::windows_1252().to_unicode(0x80));
+    EXPECT_FALSE(page.single_byte()) << system_page;
     return;
   }
   for (unsigned byte = 0; byte < 256; ++byte) {
@@ -60,6 +60,41 @@ TEST(Win32CodePage, IsTheSystemsTableWithQuestionMarksInsteadOfLookAlikes) {
   }
   // U+0100 is in no single-byte ANSI code page; the system's conversion may put 'A' in its place.
   EXPECT_EQ(page.from_utf8("\xC4\x80"), "?");
+}
+
+// The code pages of more bytes per character, through the system's conversions, whatever the
+// system's own code page is.
+TEST(Win32CodePage, DoubleByteAndUtf8CodePagesConvertAsTheSystemDoes) {
+  const struct {
+    unsigned code_page;
+    std::string bytes;  // one character
+    std::string utf8;
+  } cases[] = {
+      {932, "\x93\x5F", "\xE7\x82\xB9"},  // U+70B9
+      {932, "\xC6", "\xEF\xBE\x86"},      // a half-width katakana of one byte, U+FF86
+      {936, "\xB5\xE3", "\xE7\x82\xB9"},  // U+70B9
+      {949, "\xB0\xA1", "\xEA\xB0\x80"},  // U+AC00
+      {950, "\xC2\x49", "\xE9\xBB\x9E"},  // U+9EDE, its second byte a letter
+      {65001, "\xE7\x82\xB9", "\xE7\x82\xB9"},
+  };
+  for (const auto& c : cases) {
+    const CodePage page = ansi_code_page(c.code_page);
+    ASSERT_FALSE(page.single_byte()) << c.code_page;
+    EXPECT_EQ(page.to_utf8(c.bytes), c.utf8) << c.code_page;
+    EXPECT_EQ(page.from_utf8(c.utf8), c.bytes) << c.code_page;
+    EXPECT_EQ(page.first_character(c.bytes + "1"), c.bytes) << c.code_page;
+    EXPECT_EQ(page.round_trip("1 " + c.bytes), "1 " + c.bytes) << c.code_page;
+    // What a code page lacks is '?', not a look-alike (Thai is in none of the East Asian ones).
+    if (c.code_page != 65001) {
+      EXPECT_EQ(page.from_utf8("\xE0\xB8\x81"), "?") << c.code_page;
+    }
+    // A lead byte that leads nothing comes back as something the code page reads again the same.
+    const std::string lone = page.round_trip("1 \x93");
+    EXPECT_EQ(page.round_trip(lone), lone) << c.code_page;
+    EXPECT_EQ(lone.substr(0, 2), "1 ") << c.code_page;
+  }
+  EXPECT_EQ(ansi_code_page(932).from_utf8("\xC3\xA4"), "?");  // no a for an a-umlaut
+  EXPECT_EQ(ansi_code_page(65001).round_trip("\xFF"), "\xEF\xBF\xBD");
 }
 
 }  // namespace

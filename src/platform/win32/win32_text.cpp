@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "base/text_rules.h"
@@ -59,8 +60,61 @@ std::string application_title_of(std::wstring_view module_path) {
   return to_utf8(title_in_place(path.data(), path.size()));
 }
 
-CodePage ansi_code_page() {
-  const UINT code_page = ::GetACP();
+namespace {
+
+// A code page of more bytes per character, through the system's conversions. Only those whose
+// later bytes of a character lie at 0x40 or above.
+class SystemConversion final : public MultiByteConversion {
+ public:
+  explicit SystemConversion(UINT code_page) : code_page_(code_page) {}
+
+  std::string to_utf8(std::string_view bytes) const override {
+    if (bytes.empty()) return {};
+    const int size = static_cast<int>(bytes.size());
+    const int length = ::MultiByteToWideChar(code_page_, 0, bytes.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+    ::MultiByteToWideChar(code_page_, 0, bytes.data(), size, wide.data(), length);
+    return win32::to_utf8(wide);
+  }
+
+  std::string from_utf8(std::string_view utf8) const override {
+    const std::wstring wide = to_wide(utf8);
+    if (wide.empty()) return {};
+    // '?' for a character the code page lacks, not a look-alike; UTF-8 lacks none and takes
+    // neither the flag nor the default character.
+    const bool utf8_page = code_page_ == CP_UTF8;
+    const DWORD flags = utf8_page ? 0 : WC_NO_BEST_FIT_CHARS;
+    const char* const substitute = utf8_page ? nullptr : "?";
+    const int size = static_cast<int>(wide.size());
+    const int length =
+        ::WideCharToMultiByte(code_page_, flags, wide.data(), size, nullptr, 0, substitute, nullptr);
+    std::string bytes(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    ::WideCharToMultiByte(code_page_, flags, wide.data(), size, bytes.data(), length, substitute, nullptr);
+    return bytes;
+  }
+
+  std::size_t character_size(std::string_view bytes) const override {
+    if (code_page_ == CP_UTF8) return decode_utf8(bytes).length;
+    return bytes.size() > 1 && ::IsDBCSLeadByteEx(code_page_, static_cast<BYTE>(bytes[0])) ? 2 : 1;
+  }
+
+ private:
+  UINT code_page_;
+};
+
+}  // namespace
+
+CodePage ansi_code_page() { return ansi_code_page(::GetACP()); }
+
+CodePage ansi_code_page(unsigned code_page) {
+  switch (code_page) {
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case CP_UTF8: return CodePage(std::make_shared<SystemConversion>(code_page));
+    default: break;
+  }
   CPINFO info{};
   if (::GetCPInfo(code_page, &info) == 0 || info.MaxCharSize != 1) return CodePage::windows_1252();
   std::array<char32_t, 256> characters{};

@@ -24,9 +24,11 @@ std::string application_title_of(std::wstring_view module_path);
 // room for one more) and ends in a NUL. Returns where it begins.
 wchar_t* title_in_place(wchar_t* path, std::size_t length);
 
-// The system's ANSI code page as a table, from MultiByteToWideChar. A code page of more than one
-// byte per character (the East Asian double-byte ones, UTF-8) cannot be one, nor can one that
-// changes ASCII or gives two bytes one character: Windows-1252 stands in for those.
+// The system's ANSI code page (`code_page`, GetACP() by default): a single-byte one as a table,
+// from MultiByteToWideChar; the East Asian double-byte ones (932, 936, 949, 950) and UTF-8 (65001)
+// through the system's conversions. Windows-1252 stands in for a single-byte one that changes
+// ASCII or gives two bytes one character, and for any other code page.
 CodePage ansi_code_page();
+CodePage ansi_code_page(unsigned code_page);
 
 }  // namespace zirkona::win32
