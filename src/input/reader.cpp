@@ -54,8 +54,8 @@ constexpr std::uint64_t zero_bytes(std::uint64_t word) {
 }
 
 // The end of the run of bytes from `from` on that need nothing but copying in UTF-8 text: ASCII,
-// and no line end or NUL. Eight bytes at a time where it can: lines are short, and a byte-by-byte
-// search was most of the reader's time.
+// and no line end or NUL. Eight bytes at a time where it can: the lines are short, so the search
+// for their ends is most of the work.
 std::size_t ascii_run_end(std::string_view bytes, std::size_t from) {
   constexpr std::uint64_t kLow = 0x0101010101010101u;
   constexpr std::uint64_t kHigh = 0x8080808080808080u;
@@ -205,40 +205,20 @@ class LineCollector {
           continue;
         }
       }
-      // 1. A run of characters, then a CR, an LF, a NUL or the piece's end; a character or a
+      // A run of characters, then a CR, an LF, a NUL or the piece's end; a character or a
       // line break begins a line unless one is open.
       const std::size_t end = stops.next(i);
       const bool at_end = end == piece.size();
       const bool at_nul = !at_end && piece[end] == '\0';
-      if (end > i || !(at_end || at_nul)) {
-        if (!in_line_) {
-          if (static_cast<std::int64_t>(list.size()) == bounds_.lines) {
-            loaded_.capped = true;
-            decided_ = true;
-            keep(i);
-            return i + 1;
-          }
-          list.begin_line_at(base + i);
-          in_line_ = true;
-        }
-        const BoundBreach breach =
-            first_breach(kept_characters_, base + i - list.open_begin(), end - i, bounds_.text_characters);
-        if (breach != BoundBreach::None) {
-          const auto line = static_cast<std::int64_t>(list.size()) + 1;
-          (breach == BoundBreach::Line ? loaded_.too_long_line : loaded_.too_large_line) = line;
-          decided_ = true;
-          keep(i);
-          return i + 1;
-        }
+      if ((end > i || !(at_end || at_nul)) &&
+          (!begin_line_at(base + i) || !room_for(base + i - list.open_begin(), end - i))) {
+        keep(i);
+        return i + 1;
       }
       if (at_end) break;
-      // 2. The NUL ends the text; a CR or an LF ends the line.
+      // The NUL ends the text; a CR or an LF ends the line.
       if (at_nul) nul_line_ = static_cast<std::int64_t>(list.size()) + 1;
-      if (in_line_) {
-        kept_characters_ += base + end - list.open_begin();
-        list.end_line_at(base + end);
-        in_line_ = false;
-      }
+      end_line_at(base + end);
       if (at_nul) {
         decided_ = true;
         keep(end);
@@ -267,38 +247,42 @@ class LineCollector {
   }
 
  private:
-  // A character arrives: it begins a line unless one is open. A line past the kept ones decides
-  // the cap instead; returns false then.
-  bool begin_line() {
+  // A character arrives: it begins a line at `at` of the text unless one is open. A line past the
+  // kept ones decides the cap instead; returns false then.
+  bool begin_line_at(std::size_t at) {
     if (in_line_) return true;
     if (static_cast<std::int64_t>(loaded_.lines.size()) == bounds_.lines) {
       loaded_.capped = true;
       decided_ = true;
       return false;
     }
-    loaded_.lines.begin_line();
+    loaded_.lines.begin_line_at(at);
     in_line_ = true;
     return true;
   }
+  bool begin_line() { return begin_line_at(loaded_.lines.text().size()); }
 
-  // Whether `count` more characters fit the current line and the bound of all lines; decides the
-  // lines when they do not. Checked before the line grows, so it never holds more than the bound.
-  bool room_for(std::size_t count) {
-    const BoundBreach breach =
-        first_breach(kept_characters_, loaded_.lines.open_size(), count, bounds_.text_characters);
+  // Whether `count` more characters fit the current line, which holds `line_size`, and the bound
+  // of all lines; decides the lines when they do not. Checked before the line grows, so it never
+  // holds more than the bound.
+  bool room_for(std::size_t line_size, std::size_t count) {
+    const BoundBreach breach = first_breach(kept_characters_, line_size, count, bounds_.text_characters);
     if (breach == BoundBreach::None) return true;
     const auto line = static_cast<std::int64_t>(loaded_.lines.size()) + 1;
     (breach == BoundBreach::Line ? loaded_.too_long_line : loaded_.too_large_line) = line;
     decided_ = true;
     return false;
   }
+  bool room_for(std::size_t count) { return room_for(loaded_.lines.open_size(), count); }
 
-  void end_line() {
+  // The open line, if any, ends at `at` of the text.
+  void end_line_at(std::size_t at) {
     if (!in_line_) return;
-    kept_characters_ += loaded_.lines.open_size();
-    loaded_.lines.end_line();
+    kept_characters_ += at - loaded_.lines.open_begin();
+    loaded_.lines.end_line_at(at);
     in_line_ = false;
   }
+  void end_line() { end_line_at(loaded_.lines.text().size()); }
 
   const CodePage& code_page_;
   const LineBounds bounds_;
@@ -517,18 +501,24 @@ LoadedLines load_lines(ByteSource& source, const CodePage& code_page, std::size_
   return load_lines(source, code_page, LineBounds{}, chunk_size);
 }
 
-LoadedLines load_lines(ByteSource& source, const CodePage& code_page, const LineBounds& bounds,
-                       std::size_t chunk_size) {
-  assert(chunk_size > 0 && "reads need room for at least one byte");
-  LineCollector lines(code_page, bounds);
-  LineList& list = lines.list();
-  // 1. Gather the first three bytes (or the whole file, if shorter) for the byte-order mark, in
-  // the room of the line list's text: text without a mark is its lines' characters as they stand,
-  // and is read where it stays. Room for every line that can be kept is taken at once, and for the
-  // text as much as the file tells it holds (up to the bounds) and one read more, else a first
-  // read's worth: the text is then never copied to grow (each page of it first touched is a fault
-  // that costs more than the copy), and the pages of the room a file leaves unused are never
-  // touched.
+namespace {
+
+// The first three bytes of a file (or the whole file, if shorter), for the byte-order mark, read
+// into the room of the line list's text.
+struct FirstBytes {
+  char* data;
+  std::size_t room;  // at least one read's worth
+  std::size_t filled;
+  bool at_end;
+};
+
+// Text without a mark is its lines' characters as they stand, and is read where it stays. Room
+// for every line that can be kept is taken at once, and for the text as much as the file tells it
+// holds (up to the bounds) and one read more, else a first read's worth: the text is then never
+// copied to grow (each page of it first touched is a fault that costs more than the copy), and
+// the pages of the room a file leaves unused are never touched.
+FirstBytes read_first_bytes(ByteSource& source, LineList& list, const LineBounds& bounds,
+                            std::size_t chunk_size) {
   const std::size_t first_room = std::max<std::size_t>(chunk_size, 3);
   const std::optional<std::uint64_t> size = source.size_hint();
   const std::size_t text_room = std::max(
@@ -536,46 +526,54 @@ LoadedLines load_lines(ByteSource& source, const CodePage& code_page, const Line
       size ? static_cast<std::size_t>(std::min<std::uint64_t>(*size, max_text_room(bounds))) + first_room
            : first_room);
   list.reserve(static_cast<std::size_t>(std::min(bounds.lines, kMaxLines)), text_room);
-  char* const first = list.text_room(first_room);
-  std::size_t filled = 0;
-  bool at_end = false;
-  while (filled < 3 && !at_end) {
-    const std::size_t n = source.read(first + filled, std::min(chunk_size, first_room - filled));
-    filled += n;
-    at_end = n == 0;
+  FirstBytes first{list.text_room(first_room), first_room, 0, false};
+  while (first.filled < 3 && !first.at_end) {
+    const std::size_t n =
+        source.read(first.data + first.filled, std::min(chunk_size, first_room - first.filled));
+    first.filled += n;
+    first.at_end = n == 0;
   }
-  const Detected detected = detect_encoding(std::string_view(first, std::min<std::size_t>(filled, 3)));
-  // Only a NUL asks whether anything follows the lines: bytes left in the last piece, or another
-  // read.
-  const auto result = [&](bool bytes_left) {
-    char probe = 0;
-    return lines.take_result(lines.nul_line() != 0 && (bytes_left || source.read(&probe, 1) > 0));
-  };
+  return first;
+}
 
-  // 2. Take piece by piece until the lines are decided or the file ends: ANSI text read straight
-  // into the list, any other decoded from a buffer of its own.
-  if (detected.encoding == Encoding::Ansi) {
-    std::size_t count = filled;
-    for (;;) {
-      const std::size_t used = lines.take_ansi(count);
-      if (lines.decided()) return through_code_page(result(used < count), code_page);
-      if (at_end) break;
-      count = source.read(list.text_room(chunk_size), chunk_size);
-      at_end = count == 0;
-    }
-    // 3. The file has ended before the lines were decided.
-    lines.finish();
-    return through_code_page(lines.take_result(false), code_page);
+// The lines once they are decided. Only a NUL asks whether anything follows them: bytes left in
+// the last piece, or another read.
+LoadedLines decided_lines(LineCollector& lines, ByteSource& source, bool bytes_left) {
+  char probe = 0;
+  return lines.take_result(lines.nul_line() != 0 && (bytes_left || source.read(&probe, 1) > 0));
+}
+
+// ANSI text, read piece by piece straight into the list until the lines are decided or the file
+// ends, then through `code_page`.
+LoadedLines read_ansi(ByteSource& source, LineCollector& lines, const FirstBytes& first,
+                      const CodePage& code_page, std::size_t chunk_size) {
+  std::size_t count = first.filled;
+  bool at_end = first.at_end;
+  for (;;) {
+    const std::size_t used = lines.take_ansi(count);
+    if (lines.decided()) return through_code_page(decided_lines(lines, source, used < count), code_page);
+    if (at_end) break;
+    count = source.read(lines.list().text_room(chunk_size), chunk_size);
+    at_end = count == 0;
   }
+  lines.finish();
+  return through_code_page(lines.take_result(false), code_page);
+}
+
+// Text with a byte-order mark, decoded piece by piece from a buffer of its own until the lines
+// are decided or the file ends.
+LoadedLines read_decoded(ByteSource& source, LineCollector& lines, const FirstBytes& first,
+                         const Detected& detected, std::size_t chunk_size) {
   // Not zero-filled: only what a read has filled is looked at.
-  const std::unique_ptr<char[]> buffer_memory(new char[first_room]);
-  const std::span<char> buffer(buffer_memory.get(), first_room);
-  std::copy_n(first, filled, buffer.data());
+  const std::unique_ptr<char[]> buffer_memory(new char[first.room]);
+  const std::span<char> buffer(buffer_memory.get(), first.room);
+  std::copy_n(first.data, first.filled, buffer.data());
   StreamDecoder decoder(detected.encoding, lines);
-  std::string_view piece(buffer.data() + detected.mark_size, filled - detected.mark_size);
+  std::string_view piece(buffer.data() + detected.mark_size, first.filled - detected.mark_size);
+  bool at_end = first.at_end;
   for (;;) {
     const std::size_t used = decoder.feed(piece);
-    if (lines.decided()) return result(used < piece.size());
+    if (lines.decided()) return decided_lines(lines, source, used < piece.size());
     if (at_end) break;
     const std::size_t n = source.read(buffer.data(), chunk_size);
     at_end = n == 0;
@@ -583,6 +581,19 @@ LoadedLines load_lines(ByteSource& source, const CodePage& code_page, const Line
   }
   decoder.finish();
   return lines.take_result(false);
+}
+
+}  // namespace
+
+LoadedLines load_lines(ByteSource& source, const CodePage& code_page, const LineBounds& bounds,
+                       std::size_t chunk_size) {
+  assert(chunk_size > 0 && "reads need room for at least one byte");
+  LineCollector lines(code_page, bounds);
+  const FirstBytes first = read_first_bytes(source, lines.list(), bounds, chunk_size);
+  const Detected detected =
+      detect_encoding(std::string_view(first.data, std::min<std::size_t>(first.filled, 3)));
+  if (detected.encoding == Encoding::Ansi) return read_ansi(source, lines, first, code_page, chunk_size);
+  return read_decoded(source, lines, first, detected, chunk_size);
 }
 
 LoadedLines decode_lines(std::string_view bytes, const CodePage& code_page) {
