@@ -29,26 +29,29 @@ void append_utf16(std::u16string& out, char32_t ch) {
   out += static_cast<char16_t>(0xDC00 + ((ch - 0x10000) & 0x3FF));
 }
 
-std::string utf16_to_utf8(std::u16string_view utf16) {
-  std::string utf8;
-  utf8.reserve(utf16.size());
-  while (!utf16.empty()) {
-    const DecodedCharacter decoded = decode_utf16(utf16);
-    append_utf8(utf8, decoded.character);
-    utf16.remove_prefix(decoded.length);
+namespace {
+
+// Every character of `text`, read by `decode` and written by `append`.
+template <typename Out, typename In, typename Decode, typename Append>
+Out convert(In text, Decode decode, Append append) {
+  Out out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const DecodedCharacter decoded = decode(text);
+    append(out, decoded.character);
+    text.remove_prefix(decoded.length);
   }
-  return utf8;
+  return out;
+}
+
+}  // namespace
+
+std::string utf16_to_utf8(std::u16string_view utf16) {
+  return convert<std::string>(utf16, decode_utf16, append_utf8);
 }
 
 std::u16string utf8_to_utf16(std::string_view utf8) {
-  std::u16string utf16;
-  utf16.reserve(utf8.size());
-  while (!utf8.empty()) {
-    const DecodedCharacter decoded = decode_utf8(utf8);
-    append_utf16(utf16, decoded.character);
-    utf8.remove_prefix(decoded.length);
-  }
-  return utf16;
+  return convert<std::u16string>(utf8, decode_utf8, append_utf16);
 }
 
 }  // namespace zirkona

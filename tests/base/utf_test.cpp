@@ -9,47 +9,25 @@
 namespace zirkona {
 namespace {
 
-// Every character of `text`, read whole.
-std::u32string whole_utf8(std::string_view text) {
+// Every character of `text`, read whole by `decode`.
+template <typename Text, typename Decode>
+std::u32string read_whole(Text text, Decode decode) {
   std::u32string characters;
   while (!text.empty()) {
-    const DecodedCharacter decoded = decode_utf8(text);
+    const DecodedCharacter decoded = decode(text);
     characters += decoded.character;
     text.remove_prefix(decoded.length);
   }
   return characters;
 }
 
-// Every character of `text`, read a byte at a time as by a reader of pieces.
-std::u32string streamed_utf8(std::string_view text) {
+// Every character of `text`, read a unit at a time as by a reader of pieces.
+template <typename Decoder, typename Unit, typename Text>
+std::u32string read_streamed(Text text) {
   std::u32string characters;
-  Utf8Decoder decoder;
-  for (const char c : text) {
-    DecodeStep step = decoder.take(static_cast<unsigned char>(c));
-    if (step.again) {
-      characters += step.character;
-      step = decoder.take(static_cast<unsigned char>(c));
-    }
-    if (step.done) characters += step.character;
-  }
-  if (decoder.open()) characters += kReplacementCharacter;
-  return characters;
-}
-
-std::u32string whole_utf16(std::u16string_view text) {
-  std::u32string characters;
-  while (!text.empty()) {
-    const DecodedCharacter decoded = decode_utf16(text);
-    characters += decoded.character;
-    text.remove_prefix(decoded.length);
-  }
-  return characters;
-}
-
-std::u32string streamed_utf16(std::u16string_view text) {
-  std::u32string characters;
-  Utf16Decoder decoder;
-  for (const char16_t unit : text) {
+  Decoder decoder;
+  for (const auto c : text) {
+    const auto unit = static_cast<Unit>(c);
     DecodeStep step = decoder.take(unit);
     if (step.again) {
       characters += step.character;
@@ -116,8 +94,8 @@ TEST(Utf8, DecodesEachCharacterAndEachIllFormedSubsequenceAsOneReplacement) {
   for (const Utf8Case& c : kUtf8) {
     std::string shown;
     for (const char b : c.bytes) shown += std::to_string(static_cast<unsigned char>(b)) + " ";
-    EXPECT_EQ(whole_utf8(c.bytes), c.characters) << shown;
-    EXPECT_EQ(streamed_utf8(c.bytes), c.characters) << shown;
+    EXPECT_EQ(read_whole(c.bytes, decode_utf8), c.characters) << shown;
+    EXPECT_EQ((read_streamed<Utf8Decoder, unsigned char>(c.bytes)), c.characters) << shown;
   }
 }
 
@@ -155,8 +133,8 @@ TEST(Utf16, DecodesSurrogatePairsAndEachLoneSurrogateAsOneReplacement) {
   for (const Utf16Case& c : kUtf16) {
     std::string shown;
     for (const char16_t unit : c.units) shown += std::to_string(unit) + " ";
-    EXPECT_EQ(whole_utf16(c.units), c.characters) << shown;
-    EXPECT_EQ(streamed_utf16(c.units), c.characters) << shown;
+    EXPECT_EQ(read_whole(c.units, decode_utf16), c.characters) << shown;
+    EXPECT_EQ((read_streamed<Utf16Decoder, char16_t>(c.units)), c.characters) << shown;
   }
 }
 
