@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -56,9 +57,14 @@ class BytesSource final : public ByteSource {
 
 }  // namespace
 
+// By the bits, not by a comparison: this runs in the caller's environment, whose flags a comparison
+// with a subnormal would raise.
 std::int64_t first_not_finite(std::span<const TRealPoint> points) {
+  const auto finite = [](double value) {
+    return (std::bit_cast<std::uint64_t>(value) & 0x7FF0000000000000u) != 0x7FF0000000000000u;
+  };
   for (std::size_t i = 0; i < points.size(); ++i) {
-    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return static_cast<std::int64_t>(i);
+    if (!finite(points[i].x) || !finite(points[i].y)) return static_cast<std::int64_t>(i);
   }
   return -1;
 }
