@@ -387,63 +387,75 @@ struct DecodedText {
   bool ansi = false;  // the file had no byte-order mark
 };
 
+// The text of the bytes after the byte-order mark, collected up to its NUL.
+class WholeText {
+ public:
+  explicit WholeText(std::size_t body_size) : body_size_(body_size) {}
+
+  // Appends a character; true when it is the NUL that ends the text, `next` being where the bytes
+  // after it start.
+  bool append(char32_t ch, std::size_t next) {
+    if (ch != 0) {
+      decoded_.text += ch;
+      return false;
+    }
+    decoded_.ended_at_nul = true;
+    decoded_.more_after_nul = next < body_size_;
+    return true;
+  }
+
+  DecodedText& decoded() { return decoded_; }
+
+ private:
+  std::size_t body_size_;
+  DecodedText decoded_;
+};
+
+// A code page of more bytes per character decodes each line whole, once it is cut: here each byte
+// stands for itself.
+void decode_ansi_whole(std::string_view body, const CodePage& code_page, WholeText& text) {
+  text.decoded().ansi = true;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(body[i]);
+    if (text.append(code_page.single_byte() ? code_page.to_unicode(byte) : byte, i + 1)) return;
+  }
+}
+
+void decode_utf8_whole(std::string_view body, WholeText& text) {
+  for (std::size_t i = 0; i < body.size();) {
+    const DecodedCharacter next = decode_utf8(body.substr(i));
+    i += next.length;
+    if (text.append(next.character, i)) return;
+  }
+}
+
+void decode_utf16_whole(std::string_view body, bool little, WholeText& text) {
+  std::u16string units(body.size() / 2, u'\0');
+  for (std::size_t at = 0; at < units.size(); ++at) {
+    const auto first = static_cast<unsigned char>(body[2 * at]);
+    const auto second = static_cast<unsigned char>(body[2 * at + 1]);
+    units[at] = static_cast<char16_t>(little ? (second << 8) | first : (first << 8) | second);
+  }
+  const std::u16string_view rest = units;
+  for (std::size_t i = 0; i < units.size();) {
+    const DecodedCharacter next = decode_utf16(rest.substr(i));
+    i += next.length;
+    if (text.append(next.character, 2 * i)) return;
+  }
+  if (body.size() % 2 != 0) text.append(kReplacementCharacter, body.size());  // odd last byte
+}
+
 DecodedText decode_whole(std::string_view bytes, const CodePage& code_page) {
   const Detected detected = detect_encoding(bytes.substr(0, 3));
   const std::string_view body = bytes.substr(detected.mark_size);
-  DecodedText decoded;
-  // Appends a character; true when it is the NUL that ends the text, `next` being where the
-  // bytes after it start.
-  const auto append = [&](char32_t ch, std::size_t next) {
-    if (ch != 0) {
-      decoded.text += ch;
-      return false;
-    }
-    decoded.ended_at_nul = true;
-    decoded.more_after_nul = next < body.size();
-    return true;
-  };
-
-  std::size_t i = 0;
+  WholeText text(body.size());
   switch (detected.encoding) {
-    case Encoding::Ansi:
-      // A code page of more bytes per character decodes each line whole, once it is cut: here
-      // each byte stands for itself.
-      decoded.ansi = true;
-      for (; i < body.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(body[i]);
-        if (append(code_page.single_byte() ? code_page.to_unicode(byte) : byte, i + 1)) break;
-      }
-      break;
-
-    case Encoding::Utf8:
-      while (i < body.size()) {
-        const DecodedCharacter next = decode_utf8(body.substr(i));
-        i += next.length;
-        if (append(next.character, i)) break;
-      }
-      break;
-
-    case Encoding::Utf16LE:
-    case Encoding::Utf16BE: {
-      const bool little = detected.encoding == Encoding::Utf16LE;
-      std::u16string units(body.size() / 2, u'\0');
-      for (std::size_t at = 0; at < units.size(); ++at) {
-        const auto first = static_cast<unsigned char>(body[2 * at]);
-        const auto second = static_cast<unsigned char>(body[2 * at + 1]);
-        units[at] = static_cast<char16_t>(little ? (second << 8) | first : (first << 8) | second);
-      }
-      const std::u16string_view rest = units;
-      while (i < units.size()) {
-        const DecodedCharacter next = decode_utf16(rest.substr(i));
-        i += next.length;
-        if (append(next.character, 2 * i)) break;
-      }
-      if (!decoded.ended_at_nul && body.size() % 2 != 0)
-        append(kReplacementCharacter, body.size());  // odd last byte
-      break;
-    }
+    case Encoding::Ansi: decode_ansi_whole(body, code_page, text); break;
+    case Encoding::Utf8: decode_utf8_whole(body, text); break;
+    case Encoding::Utf16LE: decode_utf16_whole(body, true, text); break;
+    case Encoding::Utf16BE: decode_utf16_whole(body, false, text); break;
   }
-  return decoded;
+  return std::move(text.decoded());
 }
 
 // `raw`: the characters are bytes that stand for themselves.
