@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/floating.h"
 #include "base/types.h"
 #include "library/point_sets.h"
 #include "solver/search.h"
@@ -162,7 +163,8 @@ TEST(FloatEnvironment, TheCallersGivesTheSameBitsAndIsGivenBack) {
       EXPECT_TRUE(same_bits(from_c, expected[i])) << "set " << i << " through the C face";
     }
     EXPECT_EQ(differing, 0);
-    if (environment.changes_the_core) {
+    // The software extended type rounds by itself, whatever the units are set to.
+    if (environment.changes_the_core && !kSoftExtended) {
       EXPECT_GT(core_differing, 0) << "the sets cannot tell";
     }
   }
