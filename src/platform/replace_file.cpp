@@ -1,7 +1,9 @@
 #include "platform/replace_file.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "base/errors.h"
 #include "base/text_rules.h"
@@ -193,10 +195,25 @@ class Replace {
       if (linked.kind() != Status::Kind::Exists && linked.kind() != Status::Kind::Unsupported) fail(linked);
     }
     if (!file->name_beside(target.path).ok()) return replace_by_new_file(target, false);
-    const Status renamed = file->rename_over(target.path);
-    if (replacing && renamed.kind() == Status::Kind::Busy) return false;
+    const Status renamed = rename_patiently(*file, target.path);
+    // A file mounted over its name that the look did not tell is written in place; a file that
+    // another program holds is not: writing over it would mix the old bytes and the new ones for
+    // whoever reads it, and the old file stays as it was instead.
+    if (replacing && renamed.kind() == Status::Kind::Busy && files_.mount_point(target.path)) return false;
     check(renamed);
     return flush_folder(target);
+  }
+
+  // Another program may hold the old file for a moment (another run replacing it, a reader, a
+  // virus scanner): the rename is tried again after pauses that double from 10 ms, 630 ms in all.
+  static Status rename_patiently(NewFile& file, const std::string& path) {
+    Status renamed = file.rename_over(path);
+    for (auto pause = std::chrono::milliseconds(10);
+         renamed.kind() == Status::Kind::Busy && pause <= std::chrono::milliseconds(320); pause *= 2) {
+      std::this_thread::sleep_for(pause);
+      renamed = file.rename_over(path);
+    }
+    return renamed;
   }
 
   bool flush_folder(const Target& target) const {

@@ -24,7 +24,7 @@ struct Script {
   bool nameable = true;            // an unnamed file can be given a temporary name
   bool folder_takes_files = true;  // else a named new file is Denied
   bool name_free = false;          // link_to finds the name free
-  bool renames = true;             // else the rename is Busy
+  int busy_renames = 0;            // so many renames are Busy before one goes through; -1: all
   bool mount_point = false;
   bool kernel = false;
   bool writable = true;
@@ -142,7 +142,10 @@ class RecordingFiles final : public FileSystem {
       return files_.step("name beside " + target);
     }
     Status rename_over(const std::string& target) override {
-      if (!files_.script_.renames) return files_.refused("rename " + target, Status::Kind::Busy);
+      if (int& busy = files_.script_.busy_renames; busy != 0) {
+        if (busy > 0) --busy;
+        return files_.refused("rename " + target, Status::Kind::Busy);
+      }
       const Status status = files_.step("rename " + target);
       named_ = status.ok();
       return status;
@@ -267,8 +270,10 @@ TEST(ReplacePolicy, WritesBesideFlushesNamesAndGoesInPlaceOnlyWhereItMust) {
         "open in place a/end", "in place R", "in place cut 1", "in place flush"}},
       {"a mount point of its own", with(existing(), [](Script& s) { s.mount_point = true; }),
        then(kLookAtFile, kInPlace)},
-      {"a file held so that no rename replaces it", with(existing(), [](Script& s) { s.renames = false; }),
-       then(then(kUnnamedReplacement, {"name beside out", "rename out: busy", "remove"}), kInPlace)},
+      // Another program lets go of the old file after a while.
+      {"a file held for three tries", with(existing(), [](Script& s) { s.busy_renames = 3; }),
+       then(kUnnamedReplacement, {"name beside out", "rename out: busy", "rename out: busy",
+                                  "rename out: busy", "rename out", "flush folder out"})},
   };
   for (const auto& c : cases) {
     RecordingFiles files(c.script);
@@ -394,6 +399,12 @@ TEST(ReplacePolicy, EachFailureIsToldAndLeavesNoNewFile) {
        "failed", then(kLookAtNothing, {"create unnamed out", "write R", "flush", "link out", "remove"})},
       {"the rename", with(existing(), [](Script& s) { s.fails = "rename out"; }), "failed",
        then(kUnnamedReplacement, {"name beside out", "rename out", "remove"})},
+      // Held by another program beyond the tries: not written over, which would mix the old
+      // bytes and the new ones for whoever reads it.
+      {"a rename that stays busy", with(existing(), [](Script& s) { s.busy_renames = -1; }), "busy",
+       then(kUnnamedReplacement, {"name beside out", "rename out: busy", "rename out: busy",
+                                  "rename out: busy", "rename out: busy", "rename out: busy",
+                                  "rename out: busy", "rename out: busy", "mount out", "remove"})},
       // The new file has the name by then: it stays, and the message says what is uncertain.
       {"the folder flush after a rename", with(existing(), [](Script& s) { s.fails = "flush folder out"; }),
        not_durable, then(kUnnamedReplacement, {"name beside out", "rename out", "flush folder out"})},

@@ -2,9 +2,13 @@
 // each box and writes it to standard error as the Linux program does.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/process.h"
@@ -119,6 +123,57 @@ TEST(WineRun, AgreesWithTheLinuxProgram) {
     if (written) {
       EXPECT_EQ(read_file(windows_dir / "out.txt"), read_file(linux_dir / "out.txt")) << c.name;
     }
+  }
+}
+
+// Runs at once on one result file: each replaces it whole or says it could not, and a reader never
+// sees a mixed or an empty file.
+TEST(WineRun, ManyRunsAtOnceOnOneResultFileNeverMixIt) {
+  constexpr const char* kRightTriangleFile =
+      "2.000\r\n1.500\r\n2.500\r\n3\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n0.000\r\n";
+  TempDir dir;
+  write_file(dir / "a.txt", "0 0\n2 0\n1 2\n");
+  write_file(dir / "b.txt", "0 0\n4 0\n0 3\n");
+  const std::string previous = "previous\r\n";
+  const std::string create_failure =
+      "zirkona: Datei " + windows_path(dir.path()) + "\\out.txt kann nicht erstellt werden. ";
+  for (int round = 0; round < 2; ++round) {
+    write_file(dir / "out.txt", previous);
+    std::atomic<bool> done = false;
+    std::vector<std::string> mixed;
+    std::thread reader([&] {
+      while (!done) {
+        std::ifstream in(dir / "out.txt", std::ios::binary);
+        if (!in) {
+          if (mixed.size() < 5) mixed.push_back("(no file)");
+          continue;
+        }
+        const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (seen != previous && seen != kTriangleFile && seen != kRightTriangleFile && mixed.size() < 5)
+          mixed.push_back(seen);
+      }
+    });
+    std::vector<ProcessResult> results(24);
+    std::vector<std::thread> runs;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      runs.emplace_back([&, i] {
+        results[i] =
+            run_windows({"--timeout", "120"}, {i % 2 == 0 ? "a.txt" : "b.txt", "out.txt"}, dir.path());
+      });
+    }
+    for (std::thread& run : runs) run.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(mixed, std::vector<std::string>{}) << "round " << round;
+    for (const ProcessResult& result : results) {
+      const bool replaced = result.exit_status == 0 && result.err.empty();
+      const bool refused = result.exit_status == 1 && result.err.starts_with(create_failure);
+      EXPECT_TRUE(replaced || refused)
+          << "round " << round << ": " << result.exit_status << " " << result.err;
+    }
+    const std::string last = read_file(dir / "out.txt");
+    EXPECT_TRUE(last == kTriangleFile || last == kRightTriangleFile) << last;
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"a.txt", "b.txt", "out.txt"}));
   }
 }
 

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/text_rules.h"
@@ -84,6 +87,24 @@ std::string get(const std::string& name) {
   return bytes;
 }
 
+// The bytes of a file that others may hold open meanwhile, whatever they let others do.
+std::string peek(const std::string& name) {
+  const HANDLE file =
+      ::CreateFileW(to_wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "(cannot be opened)";
+  ::CloseHandle(file);
+  const HANDLE readable = ::CreateFileW(to_wide(name).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+  if (readable == INVALID_HANDLE_VALUE) return "(cannot be read)";
+  char buffer[256];
+  DWORD got = 0;
+  ::ReadFile(readable, buffer, sizeof buffer, &got, nullptr);
+  ::CloseHandle(readable);
+  return std::string(buffer, got);
+}
+
 // The message of the PlatformError that `operation` throws, or empty.
 template <typename Operation>
 std::string failure_of(Operation operation) {
@@ -155,22 +176,90 @@ TEST(Win32ResultFile, AFailureLeavesTheOldFileAndNoNewOne) {
   put(folder / "held.txt", "old\r\n");
   const Handle holder(folder / "held.txt", GENERIC_READ, 0, OPEN_EXISTING);
   ASSERT_TRUE(holder.valid());
+  // Held by a program that lets others read and write it, but not delete it: not written over.
+  put(folder / "shared.txt", "old\r\n");
+  const Handle sharer(folder / "shared.txt", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      OPEN_EXISTING);
+  ASSERT_TRUE(sharer.valid());
+  // Read-only: Windows refuses the move over it, and so does the program wherever the move would not.
+  put(folder / "read-only.txt", "old\r\n");
+  ::SetFileAttributesW(to_wide(folder / "read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY);
   const struct {
     std::string name;
     std::string full_path;
     DWORD error;
+    DWORD or_error;  // a held file refuses its move with either, as the system has it
   } cases[] = {
-      {folder / "held.txt", folder / "held.txt", ERROR_SHARING_VIOLATION},  // open elsewhere, no sharing
-      {folder / "folder", folder / "folder", ERROR_ACCESS_DENIED},
-      {folder / "missing\\out.txt", folder / "missing\\out.txt", ERROR_PATH_NOT_FOUND},
-      {folder / std::string(260, 'x'), folder / std::string(260, 'x'), ERROR_FILENAME_EXCED_RANGE},
+      {folder / "held.txt", folder / "held.txt", ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED},  // no sharing
+      {folder / "shared.txt", folder / "shared.txt", ERROR_SHARING_VIOLATION, ERROR_ACCESS_DENIED},
+      {folder / "read-only.txt", folder / "read-only.txt", ERROR_ACCESS_DENIED, 0},
+      {folder / "folder", folder / "folder", ERROR_ACCESS_DENIED, 0},
+      {folder / "missing\\out.txt", folder / "missing\\out.txt", ERROR_PATH_NOT_FOUND, 0},
+      {folder / std::string(260, 'x'), folder / std::string(260, 'x'), ERROR_FILENAME_EXCED_RANGE, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(failure_of([&] { replace_file(files, c.name, "new\r\n"); }),
-              "Datei " + c.full_path + " kann nicht erstellt werden. " + system_error_text(c.error))
-        << c.name;
+    const std::string message = failure_of([&] { replace_file(files, c.name, "new\r\n"); });
+    const std::string start = "Datei " + c.full_path + " kann nicht erstellt werden. ";
+    if (c.or_error != 0 && message == start + system_error_text(c.or_error)) continue;
+    EXPECT_EQ(message, start + system_error_text(c.error)) << c.name;
   }
-  EXPECT_EQ(folder.names(), (std::set<std::string>{"folder", "held.txt"}));
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"folder", "held.txt", "read-only.txt", "shared.txt"}));
+  ::SetFileAttributesW(to_wide(folder / "read-only.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  for (const char* name : {"shared.txt", "read-only.txt"}) EXPECT_EQ(peek(folder / name), "old\r\n") << name;
+}
+
+// The access rules of a file as text (SDDL), or empty where they cannot be read.
+std::string access_rules(const std::string& name) {
+  DWORD size = 0;
+  ::GetFileSecurityW(to_wide(name).c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+  std::vector<unsigned char> descriptor(size);
+  if (size == 0 || ::GetFileSecurityW(to_wide(name).c_str(), DACL_SECURITY_INFORMATION, descriptor.data(),
+                                      size, &size) == 0)
+    return {};
+  wchar_t* text = nullptr;
+  if (::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1,
+                                                             DACL_SECURITY_INFORMATION, &text, nullptr) == 0)
+    return {};
+  const std::string rules = to_utf8(text);
+  ::LocalFree(text);
+  return rules;
+}
+
+TEST(Win32ResultFile, AReplacedFileKeepsItsHiddenSystemAndArchiveAttributesAndItsAccessRules) {
+  TempFolder folder;
+  Win32FileSystem files;
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  const struct {
+    const char* name;
+    DWORD attributes;
+  } cases[] = {
+      {"hidden.txt", FILE_ATTRIBUTE_HIDDEN},
+      {"system.txt", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN},
+      {"archive.txt", FILE_ATTRIBUTE_ARCHIVE},
+  };
+  for (const auto& c : cases) {
+    put(folder / c.name, "old\r\n");
+    ::SetFileAttributesW(to_wide(folder / c.name).c_str(), c.attributes);
+    replace_file(files, folder / c.name, "new\r\n");
+    // The archive attribute tells a changed file: it may come with the change.
+    const DWORD now = ::GetFileAttributesW(to_wide(folder / c.name).c_str());
+    EXPECT_EQ(now & kept & ~FILE_ATTRIBUTE_ARCHIVE, c.attributes & ~FILE_ATTRIBUTE_ARCHIVE) << c.name;
+    EXPECT_EQ(now & c.attributes, c.attributes) << c.name;
+    EXPECT_EQ(get(folder / c.name), "new\r\n") << c.name;
+  }
+  // Access rules of the file's own, apart from the folder's: everyone may read it, nobody else more.
+  put(folder / "rules.txt", "old\r\n");
+  PSECURITY_DESCRIPTOR own = nullptr;
+  ASSERT_NE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FR;;;WD)", SDDL_REVISION_1, &own,
+                                                                   nullptr),
+            0);
+  ::SetFileSecurityW(to_wide(folder / "rules.txt").c_str(), DACL_SECURITY_INFORMATION, own);
+  ::LocalFree(own);
+  const std::string before = access_rules(folder / "rules.txt");
+  if (before != "D:P(A;;FR;;;WD)") GTEST_SKIP() << "the file system keeps no access rules: " << before;
+  replace_file(files, folder / "rules.txt", "new\r\n");
+  EXPECT_EQ(access_rules(folder / "rules.txt"), before);
+  EXPECT_EQ(get(folder / "rules.txt"), "new\r\n");
 }
 
 TEST(Win32ResultFile, TheInputFileIsNotReplacedUnderAnyOfItsNames) {

@@ -7,7 +7,9 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "platform/win32/win32_paths.h"
 #include "platform/win32/win32_text.h"
 
 namespace zirkona::win32 {
@@ -117,11 +119,23 @@ class HandleFile final : public WritableFile {
   HANDLE file_;
 };
 
-// The new file, short-named so that it fits wherever the target's name fits, and without
-// attributes the target would inherit by the move.
+// A refusal of the move by a file another program holds open without letting others delete it:
+// a sharing violation, or a denial of access while the old file's removal is pending.
+bool held_open(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+
+// The attributes a replaced file keeps: the ones that tell how it is shown and kept, not the
+// read-only one (a read-only file is refused) nor the ones of its storage.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The new file, in the long form beside the target, so that any target whose own path fits has a
+// temporary that fits too.
 class BesideFile final : public NewFile {
  public:
-  BesideFile(std::wstring path, HANDLE file) : path_(std::move(path)), file_(file) {}
+  BesideFile(std::wstring path, std::wstring target, HANDLE file)
+      : path_(std::move(path)), target_(std::move(target)), file_(file) {}
   ~BesideFile() override {
     if (file_ != INVALID_HANDLE_VALUE) ::CloseHandle(file_);
     if (!moved_) ::DeleteFileW(path_.c_str());
@@ -132,39 +146,73 @@ class BesideFile final : public NewFile {
   Status write(std::string_view bytes) override { return status_of(write_all(file_, bytes)); }
   Status cut(std::uint64_t length) override { return cut_to(file_, length); }
   Status flush() override { return flush_file(file_); }
-  Status take_attributes(const FileAttributes& /*old*/) override { return Status(); }
+
+  // The hidden, system and archive attributes of the old file, so that they hold whichever way the
+  // new file takes the name.
+  Status take_attributes(const FileAttributes& /*old*/) override {
+    const DWORD old = ::GetFileAttributesW(target_.c_str());
+    if (old == INVALID_FILE_ATTRIBUTES) return last_status();
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = (old & kKeptAttributes) != 0 ? old & kKeptAttributes : FILE_ATTRIBUTE_NORMAL;
+    if (::SetFileInformationByHandle(file_, FileBasicInfo, &basic, sizeof basic) == 0) return last_status();
+    return Status();
+  }
+
+  // The access rules (the DACL) of the old file, protected from the folder's where they were. A
+  // rule this user may not read or give is left as the folder gives it.
+  Status take_extended_rights(const std::string& /*old*/) override {
+    DWORD size = 0;
+    const SECURITY_INFORMATION wanted = DACL_SECURITY_INFORMATION;
+    ::GetFileSecurityW(target_.c_str(), wanted, nullptr, 0, &size);
+    if (size == 0) return Status();
+    std::vector<unsigned char> descriptor(size);
+    if (::GetFileSecurityW(target_.c_str(), wanted, descriptor.data(), size, &size) == 0) return Status();
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor.data(), &control, &revision);
+    const SECURITY_INFORMATION given =
+        wanted | ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                     : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    ::SetKernelObjectSecurity(file_, given, descriptor.data());
+    return Status();
+  }
 
   // Without MOVEFILE_REPLACE_EXISTING the move fails when a file has taken the name meanwhile.
-  Status link_to(const std::string& target) override {
-    const Status moved = move_to(target, MOVEFILE_WRITE_THROUGH);
+  Status link_to(const std::string& /*target*/) override {
+    const Status moved = move(MOVEFILE_WRITE_THROUGH);
     return exists_already(moved.code()) ? failure(moved.code(), Status::Kind::Exists) : moved;
   }
   Status name_beside(const std::string& /*target*/) override { return Status(); }
-  // A file another program holds open without letting others delete it refuses the move with a
-  // sharing violation or a denial of access: either is Busy.
-  Status rename_over(const std::string& target) override {
-    const Status moved = move_to(target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (moved.code() == ERROR_SHARING_VIOLATION || moved.code() == ERROR_ACCESS_DENIED) {
-      return failure(moved.code(), Status::Kind::Busy);
-    }
-    return moved;
+
+  // Windows moves a file by its name only once no handle without FILE_SHARE_DELETE is open.
+  Status close() override {
+    if (file_ == INVALID_HANDLE_VALUE) return Status();
+    const BOOL closed = ::CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    return closed != 0 ? Status() : last_status();
+  }
+
+  // MoveFileExW, one rename on Windows and under Wine, with the old file's attributes and access
+  // rules taken before. Not ReplaceFileW, which would keep its alternate streams and creation time
+  // too: under Wine it takes the old file's name away before the new file has it, and leaves files
+  // of its own behind when another run holds the name. A file another program holds open is Busy,
+  // and the old file stays as it was.
+  Status rename_over(const std::string& /*target*/) override {
+    const Status moved = move(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return held_open(moved.code()) ? failure(moved.code(), Status::Kind::Busy) : moved;
   }
 
  private:
-  // Windows moves a file by its name only once no handle without FILE_SHARE_DELETE is open.
-  Status move_to(const std::string& target, DWORD flags) {
-    if (file_ != INVALID_HANDLE_VALUE) {
-      const BOOL closed = ::CloseHandle(file_);
-      file_ = INVALID_HANDLE_VALUE;
-      if (closed == 0) return last_status();
-    }
-    // A failed move leaves the file to the destructor, which removes it.
-    if (::MoveFileExW(path_.c_str(), to_wide(target).c_str(), flags) == 0) return last_status();
+  // A failed move leaves the file to the destructor, which removes it.
+  Status move(DWORD flags) {
+    if (const Status closed = close(); !closed.ok()) return closed;
+    if (::MoveFileExW(path_.c_str(), target_.c_str(), flags) == 0) return last_status();
     moved_ = true;
     return Status();
   }
 
-  std::wstring path_;
+  std::wstring path_;  // the long form of both
+  std::wstring target_;
   HANDLE file_;
   bool moved_ = false;
 };
@@ -209,23 +257,29 @@ bool Win32FileSystem::kernel_interface(const std::string& /*path*/) { return fal
 
 bool Win32FileSystem::mount_point(const std::string& /*path*/) { return false; }
 
-// What a write may not do is told by the create and the move.
-Status Win32FileSystem::may_write(const std::string& /*path*/) { return Status(); }
+// Windows refuses to replace a read-only file by a move; that is checked here, so that it holds
+// wherever the move would not refuse it. Every other refusal is told by the create and the move.
+Status Win32FileSystem::may_write(const std::string& path) {
+  const DWORD found = ::GetFileAttributesW(to_wide(path).c_str());
+  if (found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_READONLY) != 0) {
+    return failure(ERROR_ACCESS_DENIED, Status::Kind::Denied);
+  }
+  return Status();
+}
 
 Status Win32FileSystem::create_beside(const std::string& target, bool unnamed, bool /*owner_only*/,
                                       std::unique_ptr<NewFile>& file) {
   if (unnamed) return Status(Status::Kind::Unsupported);
-  const std::wstring folder = to_wide(folder_of(full_path(target)));
+  const std::wstring full_target = to_wide(full_path(target));
   std::random_device seed;
   std::mt19937 random(seed() ^ ::GetCurrentProcessId());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    wchar_t suffix[16];
-    ::wsprintfW(suffix, L"~zk%08x.tmp", static_cast<unsigned>(random()));
-    std::wstring path = folder + suffix;
-    const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring path = temporary_beside(full_target, static_cast<unsigned>(random()));
+    // WRITE_DAC: the new file takes the old one's access rules.
+    const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC, FILE_SHARE_READ, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
-      file = std::make_unique<BesideFile>(std::move(path), handle);
+      file = std::make_unique<BesideFile>(std::move(path), long_form(full_target), handle);
       return Status();
     }
     const DWORD error = ::GetLastError();
