@@ -130,6 +130,33 @@ bool held_open(DWORD error) {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// The security calls of advapi32, loaded when first needed so that the program file imports
+// kernel32, user32, gdi32 and the C library only; nullptr where one is missing.
+struct SecurityCalls {
+  using Get = BOOL(WINAPI*)(LPCWSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, DWORD, LPDWORD);
+  using Control = BOOL(WINAPI*)(PSECURITY_DESCRIPTOR, PSECURITY_DESCRIPTOR_CONTROL, LPDWORD);
+  using Set = BOOL(WINAPI*)(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
+  Get get = nullptr;
+  Control control = nullptr;
+  Set set = nullptr;
+};
+
+template <typename Function>
+Function advapi32_function(HMODULE advapi32, const char* name) {
+  const FARPROC found = advapi32 != nullptr ? ::GetProcAddress(advapi32, name) : nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+const SecurityCalls& security_calls() {
+  static const SecurityCalls calls = [] {
+    const HMODULE advapi32 = ::LoadLibraryW(L"advapi32.dll");
+    return SecurityCalls{advapi32_function<SecurityCalls::Get>(advapi32, "GetFileSecurityW"),
+                         advapi32_function<SecurityCalls::Control>(advapi32, "GetSecurityDescriptorControl"),
+                         advapi32_function<SecurityCalls::Set>(advapi32, "SetKernelObjectSecurity")};
+  }();
+  return calls;
+}
+
 // The new file, in the long form beside the target, so that any target whose own path fits has a
 // temporary that fits too.
 class BesideFile final : public NewFile {
@@ -161,19 +188,21 @@ class BesideFile final : public NewFile {
   // The access rules (the DACL) of the old file, protected from the folder's where they were. A
   // rule this user may not read or give is left as the folder gives it.
   Status take_extended_rights(const std::string& /*old*/) override {
+    const SecurityCalls& calls = security_calls();
+    if (calls.get == nullptr || calls.control == nullptr || calls.set == nullptr) return Status();
     DWORD size = 0;
     const SECURITY_INFORMATION wanted = DACL_SECURITY_INFORMATION;
-    ::GetFileSecurityW(target_.c_str(), wanted, nullptr, 0, &size);
+    calls.get(target_.c_str(), wanted, nullptr, 0, &size);
     if (size == 0) return Status();
     std::vector<unsigned char> descriptor(size);
-    if (::GetFileSecurityW(target_.c_str(), wanted, descriptor.data(), size, &size) == 0) return Status();
+    if (calls.get(target_.c_str(), wanted, descriptor.data(), size, &size) == 0) return Status();
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
-    ::GetSecurityDescriptorControl(descriptor.data(), &control, &revision);
+    calls.control(descriptor.data(), &control, &revision);
     const SECURITY_INFORMATION given =
         wanted | ((control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
                                                      : UNPROTECTED_DACL_SECURITY_INFORMATION);
-    ::SetKernelObjectSecurity(file_, given, descriptor.data());
+    calls.set(file_, given, descriptor.data());
     return Status();
   }
 
