@@ -133,55 +133,60 @@ std::string scale_svg_text(ScaleLength scale) {
          exponent + "</tspan>";
 }
 
-void append_marks(std::string& svg, const PictureLayout& layout) {
-  // The farthest pair, as the diameter the search started from.
-  if (layout.pair) {
-    const auto& [a, b] = *layout.pair;
-    svg += "<g id=\"farthest-pair\" stroke=\"#2e8b3e\" stroke-width=\"1.5\" fill=\"none\">\n";
-    svg += "<line" + at("x1", a.x, "y1", a.y) + at("x2", b.x, "y2", b.y) + " stroke-dasharray=\"9 6\"/>\n";
-    for (const PagePoint& p : *layout.pair) {
-      // Wider than a ring, so a point that is both stays visible as both.
-      svg += "<rect" + at("x", p.x - 11, "y", p.y - 11) + " width=\"22\" height=\"22\"/>\n";
-    }
-    svg += "</g>\n";
+// The farthest pair, as the diameter the search started from.
+void append_pair(std::string& svg, const std::array<PagePoint, 2>& pair) {
+  const auto& [a, b] = pair;
+  svg += "<g id=\"farthest-pair\" stroke=\"#2e8b3e\" stroke-width=\"1.5\" fill=\"none\">\n";
+  svg += "<line" + at("x1", a.x, "y1", a.y) + at("x2", b.x, "y2", b.y) + " stroke-dasharray=\"9 6\"/>\n";
+  for (const PagePoint& p : pair) {
+    // Wider than a ring, so a point that is both stays visible as both.
+    svg += "<rect" + at("x", p.x - 11, "y", p.y - 11) + " width=\"22\" height=\"22\"/>\n";
   }
+  svg += "</g>\n";
+}
 
-  // The points; smaller marks for more of them, so a crowd stays a cloud and not a blot.
-  const std::size_t n = layout.points.size();
+// The points; smaller marks for more of them, so a crowd stays a cloud and not a blot.
+void append_points(std::string& svg, const std::vector<PagePoint>& points) {
+  const std::size_t n = points.size();
   const char* const mark = n <= 100 ? "3.5" : n <= 1000 ? "2.5" : "1.5";
   svg += "<g id=\"points\" fill=\"#222222\">\n";
-  for (const PagePoint& p : layout.points) {
+  for (const PagePoint& p : points) {
     svg += "<circle" + at("cx", p.x, "cy", p.y) + " r=\"" + mark + "\"/>\n";
   }
   svg += "</g>\n";
+}
 
-  // The last circle built through three points: its points ringed and numbered in the order the
-  // result file lists them.
-  if (layout.triangle) {
-    const auto& t = *layout.triangle;
-    svg += "<g id=\"triangle\" stroke=\"#d9661f\" fill=\"none\">\n";
-    svg += "<polygon points=\"" + pixels(t[0].x) + "," + pixels(t[0].y) + " " + pixels(t[1].x) + "," +
-           pixels(t[1].y) + " " + pixels(t[2].x) + "," + pixels(t[2].y) +
-           "\" stroke-width=\"1\" stroke-opacity=\"0.6\"/>\n";
-    for (const PagePoint& p : t)
-      svg += "<circle" + at("cx", p.x, "cy", p.y) + " r=\"9\" stroke-width=\"2.5\"/>\n";
-    svg += "</g>\n<g id=\"triangle-labels\" fill=\"#b04a10\" font-size=\"15\" font-weight=\"bold\">\n";
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      svg += "<text" + at("x", t[i].x + 11, "y", t[i].y - 11) + ">" + std::to_string(i + 1) + "</text>\n";
-    }
-    svg += "</g>\n";
+// The last circle built through three points: its points ringed and numbered in the order the
+// result file lists them.
+void append_triangle(std::string& svg, const std::array<PagePoint, 3>& t) {
+  svg += "<g id=\"triangle\" stroke=\"#d9661f\" fill=\"none\">\n";
+  svg += "<polygon points=\"" + pixels(t[0].x) + "," + pixels(t[0].y) + " " + pixels(t[1].x) + "," +
+         pixels(t[1].y) + " " + pixels(t[2].x) + "," + pixels(t[2].y) +
+         "\" stroke-width=\"1\" stroke-opacity=\"0.6\"/>\n";
+  for (const PagePoint& p : t)
+    svg += "<circle" + at("cx", p.x, "cy", p.y) + " r=\"9\" stroke-width=\"2.5\"/>\n";
+  svg += "</g>\n<g id=\"triangle-labels\" fill=\"#b04a10\" font-size=\"15\" font-weight=\"bold\">\n";
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    svg += "<text" + at("x", t[i].x + 11, "y", t[i].y - 11) + ">" + std::to_string(i + 1) + "</text>\n";
   }
+  svg += "</g>\n";
+}
 
+void append_circle(std::string& svg, PagePoint c, double radius) {
+  svg += "<circle id=\"circle\"" + at("cx", c.x, "cy", c.y) + " r=\"" + pixels(radius) +
+         "\" fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"2\"/>\n";
+  svg += "<g id=\"centre\" stroke=\"#1f5fbf\" stroke-width=\"2\">\n";
+  svg += "<line" + at("x1", c.x - 8, "y1", c.y) + at("x2", c.x + 8, "y2", c.y) + "/>\n";
+  svg += "<line" + at("x1", c.x, "y1", c.y - 8) + at("x2", c.x, "y2", c.y + 8) + "/>\n";
+  svg += "</g>\n";
+}
+
+void append_marks(std::string& svg, const PictureLayout& layout) {
+  if (layout.pair) append_pair(svg, *layout.pair);
+  append_points(svg, layout.points);
+  if (layout.triangle) append_triangle(svg, *layout.triangle);
   // The circle and its centre last, above the marks.
-  if (layout.centre) {
-    const PagePoint c = *layout.centre;
-    svg += "<circle id=\"circle\"" + at("cx", c.x, "cy", c.y) + " r=\"" + pixels(layout.radius) +
-           "\" fill=\"none\" stroke=\"#1f5fbf\" stroke-width=\"2\"/>\n";
-    svg += "<g id=\"centre\" stroke=\"#1f5fbf\" stroke-width=\"2\">\n";
-    svg += "<line" + at("x1", c.x - 8, "y1", c.y) + at("x2", c.x + 8, "y2", c.y) + "/>\n";
-    svg += "<line" + at("x1", c.x, "y1", c.y - 8) + at("x2", c.x, "y2", c.y + 8) + "/>\n";
-    svg += "</g>\n";
-  }
+  if (layout.centre) append_circle(svg, *layout.centre, layout.radius);
 }
 
 std::string near(const std::string& digits) { return digits.empty() ? "" : " (about " + digits + ")"; }
