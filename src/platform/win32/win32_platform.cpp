@@ -1,10 +1,12 @@
 #include "platform/win32/win32_platform.h"
 
+#include <array>
 #include <cwchar>
 #include <utility>
 #include <vector>
 
 #include "base/split_command_line.h"
+#include "base/text_rules.h"
 #include "base/x87_control.h"
 #include "platform/win32/win32_resources.h"
 #include "platform/win32/win32_text.h"
@@ -352,10 +354,17 @@ void Win32Platform::on_activate(WPARAM wparam, LPARAM lparam) {
 namespace zirkona {
 
 void show_out_of_memory(const char* /*program_path*/) noexcept {
+  // The shared text, ASCII, widened when the program is built: nothing here may allocate.
+  static constexpr auto kText = [] {
+    std::array<wchar_t, kOutOfMemoryBoxText.size() + 1> wide{};
+    for (std::size_t i = 0; i < kOutOfMemoryBoxText.size(); ++i) wide[i] = kOutOfMemoryBoxText[i];
+    return wide;
+  }();
+  static_assert(kText[0] == L'Z' && kText[kText.size() - 2] == L'.' && kText.back() == L'\0');
   static wchar_t path[MAX_PATH + 1];
   const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
   const wchar_t* const title = win32::title_in_place(path, length);
-  ::MessageBoxW(win32::current_main_window, L"Zu wenig Arbeitsspeicher.", title, MB_OK | MB_ICONERROR);
+  ::MessageBoxW(win32::current_main_window, kText.data(), title, MB_OK | MB_ICONERROR);
 }
 
 std::unique_ptr<Platform> make_platform(int /*argc*/, char** /*argv*/) {
