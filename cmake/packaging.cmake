@@ -125,10 +125,33 @@ manager, a launcher or another desktop program.")
   list(APPEND CPACK_COMPONENTS_ALL library development)
   set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libzirkona${PROJECT_VERSION_MAJOR})
   set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
-  # Its shlibs file (made from the sonames; the other packages have none) and the ldconfig trigger.
-  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+  # Its shlibs file and the ldconfig trigger (CPack's own shlibs would add maintainer scripts that
+  # call ldconfig), and what lintian is told.
+  file(WRITE "${PROJECT_BINARY_DIR}/packaging/library/shlibs"
+       "libzirkona ${PROJECT_VERSION_MAJOR} libzirkona${PROJECT_VERSION_MAJOR} (>= ${PROJECT_VERSION})\n")
   file(WRITE "${PROJECT_BINARY_DIR}/packaging/library/triggers" "activate-noawait ldconfig\n")
-  set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA "${PROJECT_BINARY_DIR}/packaging/library/triggers")
+  # CPack adds maintainer scripts that call ldconfig wherever it looks into the shared libraries
+  # for their dependencies, so it does not look in this package: its needs are written out.
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_DEPENDS "libc6 (>= 2.14), libgcc-s1 (>= 3.0), libstdc++6 (>= 11)")
+  set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA
+      "${PROJECT_BINARY_DIR}/packaging/library/shlibs;${PROJECT_BINARY_DIR}/packaging/library/triggers")
+  foreach(package libzirkona${PROJECT_VERSION_MAJOR} python3-zirkona)
+    # A piece of the English message "Invalid character" that the compiler keeps in an eight-byte
+    # word: no word of a text.
+    file(WRITE "${PROJECT_BINARY_DIR}/packaging/${package}.lintian-overrides"
+         "${package}: spelling-error-in-binary characte character [*]\n")
+  endforeach()
+  # The shared library's names are one version node (ZIRKONA_1) that only grows; the shlibs file
+  # carries the version a program needs.
+  file(APPEND "${PROJECT_BINARY_DIR}/packaging/libzirkona${PROJECT_VERSION_MAJOR}.lintian-overrides"
+       "libzirkona${PROJECT_VERSION_MAJOR}: no-symbols-control-file usr/lib/*\n")
+  install(FILES "${PROJECT_BINARY_DIR}/packaging/libzirkona${PROJECT_VERSION_MAJOR}.lintian-overrides"
+          DESTINATION share/lintian/overrides RENAME libzirkona${PROJECT_VERSION_MAJOR} COMPONENT library)
+  if(TARGET zirkona_python_module)
+    install(FILES "${PROJECT_BINARY_DIR}/packaging/python3-zirkona.lintian-overrides"
+            DESTINATION share/lintian/overrides RENAME python3-zirkona COMPONENT python)
+  endif()
   set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
       "smallest enclosing circle of a point set, in process\n\
 libzirkona computes the circle that the zirkona program writes, bit for bit,\n\

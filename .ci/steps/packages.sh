@@ -16,8 +16,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 (cd "$build" && rm -f ./*.deb && cpack -G DEB > "$work/cpack.log") || { cat "$work/cpack.log"; exit 1; }
-debs=("$build"/zirkona*_*.deb)
-echo "packages: $(cd "$build" && ls zirkona*_*.deb | tr '\n' ' ')"
+shopt -s nullglob
+debs=("$build"/zirkona*_*.deb "$build"/libzirkona*_*.deb "$build"/python3-zirkona_*.deb)
+shopt -u nullglob
+echo "packages: $(for deb in "${debs[@]}"; do basename "$deb"; done | tr '\n' ' ')"
 
 for deb in "${debs[@]}"; do
   # As root lintian warns about itself; that line is no finding. Any other line is.
@@ -38,6 +40,15 @@ for example in "$root"/examples/*.txt; do
   cmp "$work/installed.err" "$work/built.err"
 done
 echo "the installed program writes the build's results on every example"
+if [[ -e /usr/include/zirkona/zirkona.h ]]; then
+  cc "$root/examples/library/circle.c" -o "$work/circle" $(pkg-config --cflags --libs zirkona)
+  [[ $("$work/circle") == "1.000 0.750 1.250 3" ]]
+  echo "a C program builds with pkg-config against the installed library and runs"
+fi
+if dpkg -s python3-zirkona > /dev/null 2>&1; then
+  [[ $(/usr/bin/python3 "$root/examples/library/circle.py") == "1.000 0.750 1.250 3" ]]
+  echo "the installed Python module runs the README's example"
+fi
 for link in $(grep -o '](\(docs\|examples\)/[^)]*)' "$root/README.md" | tr -d '()]' | sort -u); do
   [[ -f /usr/share/doc/zirkona/$link ]] || { echo "the installed README shows $link, which is not installed" >&2; exit 1; }
 done
