@@ -4,7 +4,8 @@
 # printed. The inputs: points over a square, points on a circle (every point near the circle, so
 # the exact distances are taken far more often), clusters, and points with coordinates near 1e200,
 # beyond the fast scans' bounds, where every distance of the pair scan is taken exactly (that run
-# ends in a floating-point error, the same in both).
+# ends in a floating-point error, the same in both), and tests/data/cycle_1923_points.txt, whose
+# search repeats on circles that pass so near most of its points that the estimate cannot place them.
 #
 # Usage: bench/soft_extended_speed.sh [hardware program, default build/zirkona]
 #                                     [software program, default build-soft/zirkona] [runs, default 101]
@@ -32,6 +33,7 @@ awk 'BEGIN { srand(11); for (i = 0; i < 3500; i++) { c = int(5 * rand());
   printf "%.6f %.6f\n", 100 * c + rand(), 37 * c * c + rand() } }' > "$work/clusters.txt"
 awk 'BEGIN { srand(5); for (i = 0; i < 3500; i++) printf "%.0f %.0f\n", 1e200 * rand(), 1e200 * rand() }' \
   > "$work/huge.txt"
+cp "$(dirname "$0")/../tests/data/cycle_1923_points.txt" "$work/repeating.txt"
 
 # Runs the two programs alternately `runs` times on one input; prints the median wall times.
 cat > "$work/harness.c" <<'C'
@@ -79,7 +81,7 @@ C
 cc -O2 -o "$work/harness" "$work/harness.c"
 
 printf '%-10s %14s %14s %8s\n' input "hardware (ms)" "software (ms)" ratio
-for input in square circle clusters huge; do
+for input in square circle clusters huge repeating; do
   read -r hard soft < <("$work/harness" "$hardware" "$software" "$work/$input.txt" "$runs")
   # The same result file and messages from both, or the comparison means nothing.
   rm -f "$work"/*.out

@@ -63,9 +63,9 @@ void BM_ExactCircle(benchmark::State& state) {
 // Whole searches that repeat themselves, on the repeating sets of the tests: the restarts until a
 // start pair comes round, then the exact circle.
 void BM_SearchRepeating(benchmark::State& state) {
-  const char* const kFixtures[] = {"cycle_radius_7e11.txt", "cycle_close_pair_1e10.txt",
+  const char* const kFixtures[] = {"cycle_radius_7e11.txt",       "cycle_close_pair_1e10.txt",
                                    "cycle_small_spread_1e14.txt", "cycle_eight_points_2e10.txt",
-                                   "cycle_six_points_7e20.txt"};
+                                   "cycle_six_points_7e20.txt",   "cycle_1923_points.txt"};
   const char* fixture = kFixtures[state.range(0)];
   const std::vector<TRealPoint> points = fixture_points(fixture);
   for (auto _ : state) {
@@ -85,7 +85,7 @@ BENCHMARK(BM_ContainsallPlain)->ZIRKONA_SHAPES_AND_SIZES;
 BENCHMARK(BM_SearchFast)->ZIRKONA_SHAPES_AND_SIZES;
 BENCHMARK(BM_SearchPlain)->ZIRKONA_SHAPES_AND_SIZES;
 BENCHMARK(BM_ExactCircle)->ZIRKONA_SHAPES_AND_SIZES;
-BENCHMARK(BM_SearchRepeating)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchRepeating)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zirkona::bench

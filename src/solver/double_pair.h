@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <cmath>
+
 #include "base/types.h"
 
 namespace zirkona::double_pair {
@@ -31,6 +33,9 @@ inline Pair highs(Pair a, Pair b) { return _mm_unpackhi_pd(a, b); }
 // for a NaN).
 inline int mask_at_least(Pair a, Pair b) { return _mm_movemask_pd(_mm_cmpge_pd(a, b)); }
 inline int mask_not_at_most(Pair a, Pair b) { return _mm_movemask_pd(_mm_cmpnle_pd(a, b)); }
+// a > b (false for a NaN); |a|.
+inline int mask_greater(Pair a, Pair b) { return _mm_movemask_pd(_mm_cmpgt_pd(a, b)); }
+inline Pair magnitude(Pair a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
 
 #else
 
@@ -55,6 +60,8 @@ inline int mask_at_least(Pair a, Pair b) { return (a.low >= b.low ? 1 : 0) | (a.
 inline int mask_not_at_most(Pair a, Pair b) {
   return (!(a.low <= b.low) ? 1 : 0) | (!(a.high <= b.high) ? 2 : 0);
 }
+inline int mask_greater(Pair a, Pair b) { return (a.low > b.low ? 1 : 0) | (a.high > b.high ? 2 : 0); }
+inline Pair magnitude(Pair a) { return Pair{std::fabs(a.low), std::fabs(a.high)}; }
 
 #endif
 

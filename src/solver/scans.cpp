@@ -62,8 +62,21 @@
 // containsall. With l = radius + tolerance (at least 1e-6, so 2^-1072 is negligible against l^2),
 // an estimate s <= l^2 (1 - 2^-40), computed in double, gives by (1) R <= l^2 (1 - 2^-41), and by
 // (2) d <= D (1 + 2^-53) < l (1 - 2^-43), below the extended limit: the point lies inside, and its
-// distance cannot overflow. Every other point, an overflowing estimate included, is decided by the
-// exact distance, in index order.
+// distance cannot overflow. Every other point is decided in index order, most of them still in
+// double, as follows.
+//
+// Near the limit. The plain rule finds a point outside when d > L, L = radius + tolerance in
+// extended; d is a double, so exactly when d >= T, the smallest double above L, and since d is D
+// rounded to nearest, when D > m, the midpoint of T and the double below it, or D = m with T even.
+// By (2) D = S (1 +- 2^-62) with S = sqrt(R), so R >= m^2 (1 + 2^-58) gives D > m (outside) and
+// R <= m^2 (1 - 2^-58) gives D < m (inside). R and m^2 are formed without loss: the differences
+// split exactly into two doubles each (two-sum), the squares of their leading parts exactly into
+// two doubles each (Dekker's product); the terms left are below 2^-51 of R and rounded once, so R
+// is known within 2^-100 of itself, m^2 likewise. The difference R - m^2 is then computed within
+// 2^-52 of itself plus 2^-98 of the larger of R and m^2, so a computed difference beyond 2^-57 m^2
+// either way decides as above (the radius is at most 2^500, so m^2 is far from both ends of the
+// double range). Only points closer than that to the midpoint, and points whose differences exceed
+// 2^500 (where the products could overflow and the exact distance may), take the exact distance.
 
 namespace zirkona {
 
@@ -96,6 +109,22 @@ constexpr double kWindowMinLengthOverReach = 1 + 0x1p-8;
 constexpr double kWindowSlack = 0x1p-30;
 // pi/2 rounded up.
 constexpr double kHalfPiAbove = 0x1.921FB54442D19p0;
+
+// A value as two doubles whose sum is exact.
+struct TwoDoubles {
+  double high;
+  double low;
+};
+
+// x * x exactly as two doubles, for |x| <= 2^996 (Dekker's product over a split into halves of 26
+// and 27 bits, each of whose products is exact).
+inline TwoDoubles exact_square(double x) {
+  const double scaled = x * 134217729.0;  // 2^27 + 1
+  const double upper = scaled - (scaled - x);
+  const double lower = x - upper;
+  const double square = x * x;
+  return TwoDoubles{square, ((upper * upper - square) + 2 * upper * lower) + lower * lower};
+}
 
 // The estimate of the squared distance from (ax, ay) to (bx, by).
 inline double estimate(double ax, double ay, double bx, double by) {
@@ -474,6 +503,79 @@ PointPair block_pair_scan(std::span<const TRealPoint> points, const std::vector<
   return exact.longest.pair;
 }
 
+// containsall's decision for points near the limit (see the top of the file): the side of the
+// midpoint m below which a distance rounds to a double inside, for one point or two at a time.
+class NearLimit {
+ public:
+  explicit NearLimit(const TCircle& circle) : centre_(circle.center) {
+    const Extended limit = Extended{circle.radius} + kContainmentTolerance;
+    const double nearest = to_double(limit);
+    const double above = Extended{nearest} > limit ? nearest : std::nextafter(nearest, kInfinity);
+    const double below = std::nextafter(above, 0.0);
+    // m = below + step / 2, so m^2 = below^2 + below * step + step^2 / 4, the last two exact.
+    const double step = above - below;
+    const TwoDoubles square = exact_square(below);
+    midpoint_square_ = square.high;
+    midpoint_square_low_ = square.low + below * step + step * step / 4;
+    margin_ = midpoint_square_ * 0x1p-57;
+  }
+
+  // 1 when `point` lies outside, -1 when inside, 0 when only the exact distance can tell.
+  int side(const TRealPoint& point) const {
+    using namespace double_pair;
+    const Sides sides = sides_of(both(point.x), both(point.y));
+    return (sides.outside & 1) != 0 ? 1 : (sides.inside & 1) != 0 ? -1 : 0;
+  }
+
+  // For two points at once, (x0, x1) and (y0, y1): bit 0 for the first, bit 1 for the second.
+  struct Sides {
+    int outside;
+    int inside;
+  };
+  Sides sides_of(double_pair::Pair x, double_pair::Pair y) const {
+    using namespace double_pair;
+    const Pair zero = both(0);
+    // u + v exactly as the rounded sum and `low` (two-sum), and u * u as the rounded square and
+    // `low` (as exact_square).
+    const auto pair_two_sum = [](Pair u, Pair v, Pair& low) {
+      const Pair sum = add(u, v);
+      const Pair v_part = sub(sum, u);
+      low = add(sub(u, sub(sum, v_part)), sub(v, v_part));
+      return sum;
+    };
+    const auto pair_square = [](Pair u, Pair& low) {
+      const Pair scaled = mul(u, both(134217729.0));
+      const Pair upper = sub(scaled, sub(scaled, u));
+      const Pair lower = sub(u, upper);
+      const Pair square = mul(u, u);
+      low = add(add(sub(mul(upper, upper), square), mul(add(upper, upper), lower)), mul(lower, lower));
+      return square;
+    };
+    Pair dx_low, dy_low, x2_low, y2_low, sum_low;
+    const Pair dx = pair_two_sum(x, sub(zero, both(centre_.x)), dx_low);
+    const Pair dy = pair_two_sum(y, sub(zero, both(centre_.y)), dy_low);
+    const Pair bound = both(kEstimateMaxCoordinate);
+    const int bounded = mask_at_least(bound, magnitude(dx)) & mask_at_least(bound, magnitude(dy));
+    const Pair x2 = pair_square(dx, x2_low);
+    const Pair y2 = pair_square(dy, y2_low);
+    const Pair sum = pair_two_sum(x2, y2, sum_low);
+    const Pair cross = add(mul(dx, dx_low), mul(dy, dy_low));
+    const Pair small = sub(add(add(add(add(sum_low, x2_low), y2_low), add(cross, cross)),
+                               add(mul(dx_low, dx_low), mul(dy_low, dy_low))),
+                           both(midpoint_square_low_));
+    const Pair difference = add(sub(sum, both(midpoint_square_)), small);
+    return Sides{mask_greater(difference, both(margin_)) & bounded,
+                 mask_greater(both(-margin_), difference) & bounded};
+  }
+
+ private:
+  static constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  TRealPoint centre_;
+  double midpoint_square_ = 0;
+  double midpoint_square_low_ = 0;
+  double margin_ = 0;
+};
+
 }  // namespace
 
 PointPair plain_farthest_pair(std::span<const TRealPoint> points) {
@@ -515,6 +617,8 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
   return block_pair_scan(points, ends, measure.long_square);
 }
 
+int near_limit_side(const TRealPoint& point, const TCircle& circle) { return NearLimit(circle).side(point); }
+
 std::int64_t plain_containsall(std::span<const TRealPoint> points, const TCircle& circle) {
   const auto n = static_cast<std::int32_t>(points.size());
   for (std::int32_t i = 0; i < n; ++i) {
@@ -532,9 +636,10 @@ std::int64_t fast_containsall(std::span<const TRealPoint> points, const TCircle&
   const auto at = [points](std::int32_t i) -> const TRealPoint& {
     return points[static_cast<std::size_t>(i)];
   };
+  const NearLimit near(circle);
 
-  // Blocks of points: a bit for each one whose estimate is beyond `inside`, then the exact test
-  // for those, in index order.
+  // Blocks of points: a bit for each one whose estimate is beyond `inside`; for those, the
+  // decision near the limit, and the exact test where it cannot tell, in index order.
   const double_pair::Pair centre = double_pair::load(circle.center);
   const double_pair::Pair inside2 = double_pair::both(inside);
   const std::int32_t blocks_end = n - n % static_cast<std::int32_t>(kBlock);
@@ -550,14 +655,27 @@ std::int64_t fast_containsall(std::span<const TRealPoint> points, const TCircle&
       const Pair s = add(lows(q0, q1), highs(q0, q1));
       beyond |= mask_not_at_most(s, inside2) << k;
     }
-    for (std::int32_t k = 0; beyond != 0; ++k, beyond >>= 1) {
-      if ((beyond & 1) != 0 && lies_outside(at(first + k), circle)) return first + k;
+    if (beyond == 0) continue;
+    int outside = 0;
+    int decided = 0;
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(kBlock); k += 2) {
+      using namespace double_pair;
+      const Pair p0 = load(at(first + k));
+      const Pair p1 = load(at(first + k + 1));
+      const NearLimit::Sides sides = near.sides_of(lows(p0, p1), highs(p0, p1));
+      outside |= sides.outside << k;
+      decided |= (sides.outside | sides.inside) << k;
+    }
+    for (std::int32_t k = 0; beyond != 0; ++k, beyond >>= 1, outside >>= 1, decided >>= 1) {
+      if ((beyond & 1) == 0) continue;
+      if ((decided & 1) != 0 ? (outside & 1) != 0 : lies_outside(at(first + k), circle)) return first + k;
     }
   }
   for (std::int32_t i = blocks_end; i < n; ++i) {
     const TRealPoint& p = at(i);
     if (estimate(p.x, p.y, circle.center.x, circle.center.y) <= inside) continue;
-    if (lies_outside(p, circle)) return i;
+    const int side = near.side(p);
+    if (side != 0 ? side > 0 : lies_outside(p, circle)) return i;
   }
   return -1;
 }

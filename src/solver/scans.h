@@ -33,6 +33,10 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points);
 std::int64_t plain_containsall(std::span<const TRealPoint> points, const TCircle& circle);
 std::int64_t fast_containsall(std::span<const TRealPoint> points, const TCircle& circle);
 
+// The decision in double that fast_containsall takes for a point near the limit: 1 outside, -1
+// inside, 0 when only the exact distance can tell. Where it is not 0 it is plain_containsall's.
+int near_limit_side(const TRealPoint& point, const TCircle& circle);
+
 // A choice of scans for the search.
 struct Scans {
   PointPair (*farthest_pair)(std::span<const TRealPoint> points);

@@ -540,6 +540,66 @@ TEST(FastScans, AgreeOnTheEdgesOfTheirShortcuts) {
   }
 }
 
+// Points about the midpoint below which a distance rounds to a double inside the limit, on
+// circles of radii from 1e-6 to 2^500: the double decision must be the exact one wherever it
+// decides, and leave to it the points closer to the midpoint than its margin, an exact tie
+// included.
+TEST(FastScans, DecideNearTheLimitInDoubleAsTheExactDistanceDoes) {
+  Random random(29);
+  int decided[2] = {0, 0};
+  int undecided = 0;
+  const auto check = [&](const TRealPoint& point, const TCircle& circle) {
+    const std::vector<TRealPoint> one = {point};
+    const auto plain = outcome_of([&] { return plain_containsall(one, circle); });
+    const int side = near_limit_side(point, circle);
+    if (plain.error) {
+      EXPECT_EQ(side, 0) << "a point whose exact distance overflows";
+      return;
+    }
+    if (side == 0) {
+      ++undecided;
+      return;
+    }
+    EXPECT_EQ(side > 0, *plain.value == 0)
+        << "point (" << point.x << ", " << point.y << "), circle (" << circle.center.x << ", "
+        << circle.center.y << ") r " << circle.radius;
+    ++decided[side > 0];
+  };
+  for (int k = 0; k < 3000; ++k) {
+    const double radius = k % 10 == 0 ? std::ldexp(1 + random.unit(), 499)
+                                      : std::pow(10.0, -6 + 30 * random.unit()) * (k % 3 == 0 ? 1e100 : 1);
+    // The double just above the limit, the one below it, and the midpoint between them.
+    const Extended limit = Extended{radius} + kContainmentTolerance;
+    const double nearest = static_cast<double>(limit);
+    const double above = Extended{nearest} > limit ? nearest : std::nextafter(nearest, kMax);
+    const double below = std::nextafter(above, 0.0);
+    const double half_step = (above - below) / 2;
+    // A centre half a step from the origin puts a point on the x axis at the midpoint exactly.
+    const TCircle circle{{half_step, 0}, radius};
+    check({above, 0}, circle);
+    check({ulps_away(above, random.below(5) - 2), 0}, circle);
+    // Off the axis by up to 2^-26 of the radius: distances that exceed the midpoint by 2^-104 to
+    // 2^-52 of it, those nearest to it decided only by the exact distance.
+    for (int j = 0; j < 8; ++j) {
+      const double off = std::ldexp(above * (1 + random.unit()), -26 - random.below(27));
+      check({ulps_away(above, random.below(3) - 2), j % 2 == 0 ? off : -off}, circle);
+    }
+    // At a random angle about a centre anywhere, a few units in the last place about the limit.
+    const TRealPoint centre{radius * 4 * random.signed_unit(), radius * 1e3 * random.signed_unit()};
+    const double angle = 6.283185307179586 * random.unit();
+    check({ulps_away(centre.x + above * std::cos(angle), random.below(7) - 3),
+           ulps_away(centre.y + above * std::sin(angle), random.below(7) - 3)},
+          TCircle{centre, radius});
+  }
+  // Beyond the double decision's bounds: a difference above 2^500, one whose exact distance
+  // overflows.
+  check({1e300, 0}, TCircle{{0, 0}, 1});
+  check({1.5e308, 1.5e308}, TCircle{{0, 0}, 1});
+  EXPECT_GT(decided[0], 1000);
+  EXPECT_GT(decided[1], 1000);
+  EXPECT_GT(undecided, 0);
+}
+
 TEST(FastScans, ThrowTheSameOverflowAsThePlainScans) {
   const std::vector<TRealPoint> points = {{0, 0}, {1, 1}, {1.5e308, 1.5e308}};
   EXPECT_EQ(outcome_of([&] { return fast_farthest_pair(points); }).error, Kind::Overflow);
