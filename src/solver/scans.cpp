@@ -203,12 +203,20 @@ struct Farthest {
 };
 
 Farthest farthest_from(std::span<const TRealPoint> points, double x, double y) {
-  Farthest farthest;
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    const double s = estimate(points[k].x, points[k].y, x, y);
-    if (s > farthest.square) farthest = Farthest{k, s};
+  // The largest estimate first, over four running maxima that do not wait for each other, then
+  // the first point that has it.
+  double largest[4] = {-1, -1, -1, -1};
+  std::size_t k = 0;
+  for (; k + 4 <= points.size(); k += 4) {
+    for (std::size_t lane = 0; lane < 4; ++lane)
+      largest[lane] = std::max(largest[lane], estimate(points[k + lane].x, points[k + lane].y, x, y));
   }
-  return farthest;
+  for (; k < points.size(); ++k) largest[0] = std::max(largest[0], estimate(points[k].x, points[k].y, x, y));
+  const double square = std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
+  for (k = 0; k < points.size(); ++k) {
+    if (estimate(points[k].x, points[k].y, x, y) == square) return Farthest{k, square};
+  }
+  return Farthest{};
 }
 
 // The direction of (dx, dy), not both zero, as a pseudo-angle in [0, 4): 0 along +x, 1 along +y,
