@@ -43,4 +43,33 @@ tests/under_wine/wine_session.sh bash -c '
   ctest --test-dir build-wine-host --output-on-failure -j "$1" -R "^Wine"
   tests/under_wine/compare_with_linux.sh "$2" build-win "$3"
 ' windows-tests "$jobs" "$linux" "$count"
+
+# 4. The cases that depend on what the system reports, again with Wine reporting Windows 7 and
+#    Windows 10, under a Japanese locale (code page 932), with UTF-8 as the system's code page (a
+#    locale without an ANSI code page of its own) and at 144 pixels per inch, each in a prefix of
+#    its own.
+locales=$(mktemp -d)
+trap 'rm -rf "$locales"' EXIT
+localedef -i ja_JP -f UTF-8 "$locales/ja_JP.UTF-8"
+localedef -i hi_IN -f UTF-8 "$locales/hi_IN.UTF-8"
+win32_cases='^(MainWindow|TaskbarEntry|Boxes|ProgramFile|Win32ResultFile|Win32CodePage|Win32Input)\.'
+# The whole runs whose messages hold no text of the system's language nor characters beyond ASCII.
+wine_cases='^WineRun\.(TheTypicalFile|ManyRunsAtOnce|TheWindowHasTheDesignSize|AFloatingPointError)'
+configuration() {
+  local name=$1 setting=$2
+  shift 2
+  say "under Wine: $name"
+  env "$@" tests/under_wine/wine_session.sh bash -c '
+    set -euo pipefail
+    eval "$1"
+    ctest --test-dir build-win --output-on-failure -j "$2" --repeat until-pass:2 -R "$3"
+    ctest --test-dir build-wine-host --output-on-failure -j "$2" -R "$4"
+  ' "windows-$name" "$setting" "$jobs" "$win32_cases" "$wine_cases"
+}
+reg_add() { echo "wine reg add '$1' /v $2 /t $3 /d $4 /f > /dev/null 2>&1"; }
+configuration "Windows 7" "$(reg_add 'HKCU\Software\Wine' Version REG_SZ win7)"
+configuration "Windows 10" "$(reg_add 'HKCU\Software\Wine' Version REG_SZ win10)"
+configuration "144 dpi" "$(reg_add 'HKCU\Control Panel\Desktop' LogPixels REG_DWORD 144)"
+configuration "code page 932" : LOCPATH="$locales" LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+configuration "UTF-8 code page" : LOCPATH="$locales" LANG=hi_IN.UTF-8 LC_ALL=hi_IN.UTF-8
 say "Windows checks passed"
