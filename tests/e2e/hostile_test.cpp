@@ -163,7 +163,14 @@ ProcessResult run_with_descriptors(const std::vector<std::string>& args, const f
     ::dup2(null_fd, STDIN_FILENO);
     ::dup2(null_fd, STDOUT_FILENO);
     ::dup2(err[1], STDERR_FILENO);
-    for (const Descriptor& d : descriptors) ::dup2(d.fd, d.number);
+    // dup2 onto its own number leaves the close-on-exec flag, so that case clears it.
+    for (const Descriptor& d : descriptors) {
+      if (d.fd == d.number) {
+        ::fcntl(d.fd, F_SETFD, 0);
+      } else {
+        ::dup2(d.fd, d.number);
+      }
+    }
     if (file_size_limit) {
       const rlimit limit{*file_size_limit, *file_size_limit};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
