@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Takes the screenshots of the desktop program under a private X server (no window manager, so no
-# frames): docs/window.png (the main window while a run waits for its input), docs/window-box.png
-# (a message box over it) and docs/window-error.png (the error box). Needs Xvfb, xdotool, x11-utils
-# and ImageMagick's import.   docs/screenshots.sh BUILD
+# Takes the screenshots of the desktop program under a private X server with a window manager
+# (openbox), so that frames and captions show: docs/window.png (the main window while a run waits
+# for its input), docs/window-box.png (a message box over it) and docs/window-error.png (the error
+# box). Needs Xvfb, openbox, xdotool, x11-utils and ImageMagick's import.   docs/screenshots.sh BUILD
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: docs/screenshots.sh BUILD}
@@ -11,8 +11,10 @@ program="$(cd "$build" && pwd)/zirkona.window"
 work=$(mktemp -d)
 xvfb_pid=""
 program_pid=""
+manager_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2> /dev/null || true
+  [ -n "$manager_pid" ] && kill "$manager_pid" 2> /dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
   wait 2> /dev/null || true
   rm -rf "$work"
@@ -24,6 +26,12 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$work/display
 xvfb_pid=$!
 read -r -t 30 number < "$work/display"
 export DISPLAY=":$number"
+openbox > /dev/null 2>&1 &
+manager_pid=$!
+for _ in $(seq 1 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
 
 # Waits until the program shows `count` windows; prints their ids, lowest first.
 windows_of() {
@@ -40,14 +48,18 @@ windows_of() {
   exit 1
 }
 
-# The screen's rectangle around the given windows, with a margin, for import's -crop.
+# The screen's rectangle around the given windows and their frames, with a margin, for import's
+# -crop.
 area_around() {
-  local left=100000 top=100000 right=0 bottom=0 x y w h
+  local left=100000 top=100000 right=0 bottom=0 x y w h extents
   for id in "$@"; do
-    x=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')
-    y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')
-    w=$(xwininfo -id "$id" | awk '/Width:/ {print $2}')
-    h=$(xwininfo -id "$id" | awk '/Height:/ {print $2}')
+    # The frame's left, right, top and bottom, as the window manager tells them.
+    read -r -a extents < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+    [ "${#extents[@]}" -eq 4 ] || extents=(0 0 0 0)
+    x=$(($(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}') - extents[0]))
+    y=$(($(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}') - extents[2]))
+    w=$(($(xwininfo -id "$id" | awk '/Width:/ {print $2}') + extents[0] + extents[1]))
+    h=$(($(xwininfo -id "$id" | awk '/Height:/ {print $2}') + extents[2] + extents[3]))
     left=$((x < left ? x : left)); top=$((y < top ? y : top))
     right=$((x + w > right ? x + w : right)); bottom=$((y + h > bottom ? y + h : bottom))
   done

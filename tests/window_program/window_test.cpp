@@ -203,6 +203,15 @@ TEST_F(Desktop, ARejectedLineShowsItsThreeLinesAsTheyStandThenTheZeroFile) {
   start({"in.txt", "out.txt"});
   const XWindow shown = wait_for_box();
   EXPECT_EQ(x().caption(shown), program_title());
+  // A dialog of the main window, of one size.
+  const std::optional<XWindow> main = main_window();
+  ASSERT_TRUE(main.has_value());
+  EXPECT_EQ(x().cardinals(shown, "WM_TRANSIENT_FOR"), std::vector<long>{static_cast<long>(*main)});
+  const SizeHints hints = x().size_hints(shown);
+  EXPECT_EQ(hints.min_width, x().geometry(shown).width);
+  EXPECT_EQ(hints.max_width, hints.min_width);
+  EXPECT_EQ(hints.min_height, x().geometry(shown).height);
+  EXPECT_EQ(hints.max_height, hints.min_height);
   std::vector<Rgb> colours;
   ASSERT_TRUE(x().wait_until([&] {
     colours = x().pixels(shown, {0, 0, x().geometry(shown).width, x().geometry(shown).height});

@@ -94,6 +94,22 @@ void set_property(Window window, const char* name, Atom type, int format, const 
                     static_cast<const unsigned char*>(data), count);
 }
 
+// A dialog of `owner`'s, which a window manager keeps above it and shows without minimise and
+// maximise buttons.
+void belong_to(const Fl_Window& box, Fl_Window* owner) {
+  const Window window = fl_xid(&box);
+  // A window manager reads these when the window is mapped: FLTK maps it as it makes it, so it
+  // is taken off the screen for them and mapped again.
+  ::XUnmapWindow(fl_display, window);
+  ::XSync(fl_display, False);
+  if (owner != nullptr && owner != &box && owner->shown())
+    ::XSetTransientForHint(fl_display, window, fl_xid(owner));
+  const Atom dialog = ::XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  set_property(window, "_NET_WM_WINDOW_TYPE", XA_ATOM, 32, &dialog, 1);
+  ::XMapRaised(fl_display, window);
+  ::XSync(fl_display, False);
+}
+
 // What the box draws, for tests that read it from the X server.
 void describe_for_tests(const Fl_Window& box, const std::vector<std::string>& lines, const Fl_Widget& ok) {
   std::string joined;
@@ -135,7 +151,8 @@ void show_box(const std::string& title, std::string_view text, BoxKind kind) {
       std::max({2 * kPadding + icon_room + lines_width, kButtonWidth + 2 * kBandPadding, kMinWidth});
   const int height = panel_height + band_height;
 
-  // 3. Build it, centred on the screen.
+  // 3. Build it, centred on the screen, over the main window when that is shown.
+  Fl_Window* const owner = Fl::first_window();
   Fl_Double_Window box(screen_x + (screen_w - width) / 2, screen_y + (screen_h - height) / 2, width, height);
   box.copy_label(title.c_str());
   Fl_Box panel(0, 0, width, panel_height);
@@ -152,9 +169,12 @@ void show_box(const std::string& title, std::string_view text, BoxKind kind) {
   // Escape and the close button of the frame confirm the box too.
   box.callback(confirm, &box);
   box.set_modal();
+  // Of one size: a window manager offers no maximise button for it.
+  box.size_range(width, height, width, height);
 
   // 4. Its own loop, until it is confirmed.
   box.show();
+  belong_to(box, owner);
   describe_for_tests(box, lines, ok);
   while (box.shown()) Fl::wait();
 }
