@@ -119,9 +119,9 @@ TEST(FloatEnvironment, TheCallersGivesTheSameBitsAndIsGivenBack) {
     expected.push_back(enclosing_circle(set));
     expected_core.push_back(core_search(set));
   }
-  // The core's own search runs only on the small sets: in a wrong environment a large one may
-  // take all its restarts.
-  const auto small = [](const std::vector<Point>& set) { return set.size() <= 4; };
+  // The core's own search runs only on the first small sets: in a wrong environment a search may
+  // take all its restarts and end in the exact circle, whose arithmetic at 24 bits is slow.
+  const auto small = [&sets](std::size_t i) { return i < 120 && sets[i].size() <= 4; };
   for (const CallerEnvironment& environment : kEnvironments) {
     SCOPED_TRACE(environment.name);
     // Each environment in a thread of its own, which starts with the default one.
@@ -142,7 +142,8 @@ TEST(FloatEnvironment, TheCallersGivesTheSameBitsAndIsGivenBack) {
         c_codes.push_back(zirkona_enclosing_circle(xy.data(), set.size(), &c_results[results.size() - 1]));
       }
       after = float_state();
-      for (const auto& set : sets) core_results.push_back(small(set) ? core_search(set) : Result{});
+      for (std::size_t i = 0; i < sets.size(); ++i)
+        core_results.push_back(small(i) ? core_search(sets[i]) : Result{});
     });
     caller.join();
     EXPECT_EQ(after, before);
@@ -150,7 +151,7 @@ TEST(FloatEnvironment, TheCallersGivesTheSameBitsAndIsGivenBack) {
     int core_differing = 0;
     for (std::size_t i = 0; i < sets.size(); ++i) {
       differing += same_bits(results[i], expected[i]) ? 0 : 1;
-      if (small(sets[i])) core_differing += same_bits(core_results[i], expected_core[i]) ? 0 : 1;
+      if (small(i)) core_differing += same_bits(core_results[i], expected_core[i]) ? 0 : 1;
       Result from_c;
       from_c.centre = Point{c_results[i].x, c_results[i].y};
       from_c.radius = c_results[i].radius;
