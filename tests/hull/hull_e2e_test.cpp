@@ -90,20 +90,6 @@ TEST(HullRun, TheHullOfTenThousandPointsGivesTheCircleOfAllOfThem) {
   EXPECT_NEAR(circle.radius, exact.circle.radius, 1e-6);
 }
 
-// What a program told, with its name, its usage line and the folder it ran in taken out.
-std::string told(std::string err, const std::string& program, const fs::path& dir) {
-  const std::string folder = fs::canonical(dir).string();
-  for (auto at = err.find(folder); at != std::string::npos; at = err.find(folder))
-    err.replace(at, folder.size(), "{dir}");
-  const std::string prefix = program + ": ";
-  for (auto at = err.find(prefix); at != std::string::npos; at = err.find(prefix, at + 1)) {
-    if (at == 0 || err[at - 1] == '\n') err.replace(at, prefix.size(), "{program}: ");
-  }
-  const auto usage = err.find("\nusage: ");
-  if (usage != std::string::npos) err.erase(usage + 1, err.find('\n', usage + 1) - usage);
-  return err;
-}
-
 TEST(HullRun, BadInputIsToldAsByTheResultProgramAndLeavesNoHull) {
   struct Case {
     const char* name;
@@ -118,7 +104,7 @@ TEST(HullRun, BadInputIsToldAsByTheResultProgramAndLeavesNoHull) {
       {"a missing point file", "", {"missing.txt", "out"}, 1, nullptr},
       {"a rejected line after a blank one", "0 0\n2 0\n\n1;2\n", {"points.txt", "out"}, 1, nullptr},
       {"a coordinate beyond double",
-       "1" + std::string(400, '0') + " 0\n0 0\n1 1\n",
+       std::string("1").append(400, '0').append(" 0\n0 0\n1 1\n"),
        {"points.txt", "out"},
        1,
        nullptr},

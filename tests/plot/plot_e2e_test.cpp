@@ -171,22 +171,6 @@ TEST(Plot, EveryCountAndMagnitudeGivesAPictureThatRenders) {
   if (rsvg.empty()) GTEST_SKIP() << "no rsvg-convert (Debian: librsvg2-bin) to render the pictures with";
 }
 
-// What a program told, with its name and the folder it ran in taken out, so that two programs in
-// two folders can be compared.
-std::string told(std::string err, const std::string& program, const fs::path& dir) {
-  const std::string folder = fs::canonical(dir).string();
-  for (auto at = err.find(folder); at != std::string::npos; at = err.find(folder))
-    err.replace(at, folder.size(), "{dir}");
-  const std::string prefix = program + ": ";
-  for (auto at = err.find(prefix); at != std::string::npos; at = err.find(prefix, at + 1)) {
-    if (at == 0 || err[at - 1] == '\n') err.replace(at, prefix.size(), "{program}: ");
-  }
-  // The usage line names the program and what it takes.
-  const auto usage = err.find("\nusage: ");
-  if (usage != std::string::npos) err.erase(usage + 1, err.find('\n', usage + 1) - usage);
-  return err;
-}
-
 TEST(Plot, BadInputIsToldAsByTheResultProgramAndLeavesNoPicture) {
   struct Case {
     const char* name;

@@ -175,4 +175,27 @@ std::string find_program(std::string_view name) {
   return {};
 }
 
+std::string told(const std::string& err, const std::string& program, const std::filesystem::path& dir) {
+  const std::string folder = std::filesystem::canonical(dir).string();
+  const std::string prefix = program + ": ";
+  std::string out;
+  for (std::size_t at = 0; at < err.size();) {
+    const bool line_start = at == 0 || err[at - 1] == '\n';
+    if (line_start && err.compare(at, 7, "usage: ") == 0) {
+      // The usage line names the program and what it takes.
+      const std::size_t end = err.find('\n', at);
+      at = end == std::string::npos ? err.size() : end + 1;
+    } else if (line_start && err.compare(at, prefix.size(), prefix) == 0) {
+      out += "{program}: ";
+      at += prefix.size();
+    } else if (err.compare(at, folder.size(), folder) == 0) {
+      out += "{dir}";
+      at += folder.size();
+    } else {
+      out += err[at++];
+    }
+  }
+  return out;
+}
+
 }  // namespace zirkona::testing

@@ -69,5 +69,8 @@ std::set<std::string> names_in(const std::filesystem::path& folder);
 // The full path of a program on PATH, or empty when there is none.
 std::string find_program(std::string_view name);
 void write_file(const std::filesystem::path& path, const std::string& bytes);
+// What a program told on standard error with its name, its usage line and the folder it ran in
+// taken out, so that two programs run in two folders can be compared.
+std::string told(const std::string& err, const std::string& program, const std::filesystem::path& dir);
 
 }  // namespace zirkona::testing
