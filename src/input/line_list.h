@@ -66,6 +66,9 @@ class LineList {
   std::string_view text() const { return std::string_view(text_.get(), text_size_); }
   std::string_view back() const { return (*this)[size() - 1]; }
 
+  // The lines and the characters the list has room for without taking more memory.
+  std::size_t line_capacity() const { return bounds_.capacity(); }
+  std::size_t text_capacity() const { return text_capacity_; }
   // Room for `lines` lines and `characters` characters, taken at once.
   void reserve(std::size_t lines, std::size_t characters) {
     bounds_.reserve(lines);

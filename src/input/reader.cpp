@@ -15,10 +15,11 @@
 namespace zirkona {
 namespace {
 
-// The characters the line list's text has room for before its first line: a whole read of the
-// usual size and an eighth more. Doubled, the room then passes each bound of the lines (1 MiB,
-// 4 MiB) with space for their line breaks and one more read, instead of falling just short of it:
-// the doubling past a bound would hold the old and the new text at once.
+// The characters the line list's text has room for before its first line when the file does not
+// tell its size: a whole read of the usual size and an eighth more. Doubled, the room then passes
+// each bound of the lines (1 MiB, 4 MiB) with space for their line breaks and one more read,
+// instead of falling just short of it: the doubling past a bound would hold the old and the new
+// text at once.
 constexpr std::size_t kFirstTextRoom = 72 * 1024;
 // The most text room taken at once for a file that tells its size: the bound of all lines, with
 // their line breaks.
@@ -519,25 +520,44 @@ namespace {
 // into the room of the line list's text.
 struct FirstBytes {
   char* data;
-  std::size_t room;  // at least one read's worth
+  std::size_t room;  // the first read's, at least three bytes
   std::size_t filled;
   bool at_end;
 };
 
-// Text without a mark is its lines' characters as they stand, and is read where it stays. Room
-// for every line that can be kept is taken at once, and for the text as much as the file tells it
-// holds (up to the bounds) and one read more, else a first read's worth: the text is then never
-// copied to grow (each page of it first touched is a fault that costs more than the copy), and
-// the pages of the room a file leaves unused are never touched.
+// The rooms taken at once before the first read.
+struct FirstRooms {
+  std::size_t lines;
+  std::size_t text;
+};
+
+// Room for every line that can be kept, and for the text as much as the file tells it holds and
+// the byte that finds its end, so that a file that tells its size is read where it stays, never
+// copied to grow, and touches no page beyond its text: in the allocator, the page after a room
+// is written too. A file of n bytes holds at most n lines. A file larger than the bounds keep has
+// room for them and one read more; one that cannot tell, a first read's worth.
+FirstRooms first_rooms(std::optional<std::uint64_t> size, const LineBounds& bounds, std::size_t chunk_size) {
+  const auto kept_lines = static_cast<std::size_t>(std::clamp<std::int64_t>(bounds.lines, 0, kMaxLines));
+  const std::size_t read_room = std::max<std::size_t>(chunk_size, 3);
+  if (!size) return {kept_lines, std::max(kFirstTextRoom, read_room)};
+  if (*size >= max_text_room(bounds)) return {kept_lines, max_text_room(bounds) + read_room};
+  const auto bytes = static_cast<std::size_t>(*size);
+  return {std::min(kept_lines, bytes), std::max<std::size_t>(bytes + 1, 3)};
+}
+
+// The bytes the next read asks for: what is left of the room, at most a chunk, or a chunk once the
+// room is full (the file has grown since it told its size).
+std::size_t next_read_size(const LineList& list, std::size_t chunk_size) {
+  const std::size_t left = list.text_capacity() - list.text().size();
+  return left == 0 ? chunk_size : std::min(left, chunk_size);
+}
+
+// Text without a mark is its lines' characters as they stand, and is read where it stays.
 FirstBytes read_first_bytes(ByteSource& source, LineList& list, const LineBounds& bounds,
                             std::size_t chunk_size) {
-  const std::size_t first_room = std::max<std::size_t>(chunk_size, 3);
-  const std::optional<std::uint64_t> size = source.size_hint();
-  const std::size_t text_room = std::max(
-      kFirstTextRoom,
-      size ? static_cast<std::size_t>(std::min<std::uint64_t>(*size, max_text_room(bounds))) + first_room
-           : first_room);
-  list.reserve(static_cast<std::size_t>(std::min(bounds.lines, kMaxLines)), text_room);
+  const FirstRooms rooms = first_rooms(source.size_hint(), bounds, chunk_size);
+  list.reserve(rooms.lines, rooms.text);
+  const std::size_t first_room = std::max<std::size_t>(next_read_size(list, chunk_size), 3);
   FirstBytes first{list.text_room(first_room), first_room, 0, false};
   while (first.filled < 3 && !first.at_end) {
     const std::size_t n =
@@ -565,7 +585,8 @@ LoadedLines read_ansi(ByteSource& source, LineCollector& lines, const FirstBytes
     const std::size_t used = lines.take_ansi(count);
     if (lines.decided()) return through_code_page(decided_lines(lines, source, used < count), code_page);
     if (at_end) break;
-    count = source.read(lines.list().text_room(chunk_size), chunk_size);
+    const std::size_t size = next_read_size(lines.list(), chunk_size);
+    count = source.read(lines.list().text_room(size), size);
     at_end = count == 0;
   }
   lines.finish();
@@ -587,7 +608,7 @@ LoadedLines read_decoded(ByteSource& source, LineCollector& lines, const FirstBy
     const std::size_t used = decoder.feed(piece);
     if (lines.decided()) return decided_lines(lines, source, used < piece.size());
     if (at_end) break;
-    const std::size_t n = source.read(buffer.data(), chunk_size);
+    const std::size_t n = source.read(buffer.data(), std::min(chunk_size, buffer.size()));
     at_end = n == 0;
     piece = std::string_view(buffer.data(), n);
   }

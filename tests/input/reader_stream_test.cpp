@@ -2,8 +2,12 @@
 // pieces happen to split a character, a line break or the byte-order mark.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/reader.h"
@@ -44,6 +48,64 @@ TEST(ReaderStream, AFileOfAGigabyteAfterTheCapIsNotRead) {
   EXPECT_TRUE(loaded.capped);
   EXPECT_EQ(loaded.lines.back(), "3500 0");
   EXPECT_LT(source.served(), 1'000'000u);
+}
+
+// A file that tells its size is read where it stays: its rooms are taken once, no larger than the
+// file and the byte that finds its end (and the kept lines), so no page past its text is touched.
+TEST(ReaderStream, AFileThatTellsItsSizeIsReadIntoRoomsOfThatSize) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t piece;  // the most a read hands out
+    std::size_t chunk;
+  };
+  const Case cases[] = {
+      {"three lines", "0 0\n2 0\n1 2\n", 4096, 65536},
+      {"CR LF, no final break", "0 0\r\n2 0\r\n1 2", 4096, 65536},
+      {"a byte a read", "0 0\n2 0\n1 2\n", 1, 65536},
+      {"chunks of two", "0 0\n2 0\n1 2\n", 4096, 2},
+      {"empty", "", 4096, 65536},
+      {"one byte", "7", 4096, 65536},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" "0 0\n2 0\n1 2\n", 4096, 65536},
+      {"a NUL before more", "0 0\n2 0\0" "1 2\n", 4096, 65536},
+      {"3500 lines", numbered_lines(3500), 4096, 65536},
+      {"past the cap", numbered_lines(3600, "\r\n"), 65536, 65536},
+  };
+  for (const Case& c : cases) {
+    MemorySource source(c.bytes, c.piece);
+    const LoadedLines loaded = load_lines(source, c.chunk);
+    const LoadedLines whole = decode_lines(c.bytes);
+    EXPECT_EQ(loaded.lines, whole.lines) << c.what;
+    EXPECT_EQ(loaded.capped, whole.capped) << c.what;
+    EXPECT_EQ(loaded.nul_line, whole.nul_line) << c.what;
+    EXPECT_LE(loaded.lines.text_capacity(), std::max<std::size_t>(c.bytes.size() + 1, 3)) << c.what;
+    EXPECT_LE(loaded.lines.line_capacity(), std::min<std::size_t>(c.bytes.size(), 3500)) << c.what;
+  }
+}
+
+// The size a file told is only a hint: one that has grown or shrunk since is read whole all the same.
+TEST(ReaderStream, AFileWhoseSizeChangedSinceItToldItIsReadWhole) {
+  class Told final : public ByteSource {
+   public:
+    Told(std::string_view bytes, std::uint64_t told) : source_(bytes, 4096), told_(told) {}
+    std::size_t read(char* buffer, std::size_t size) override { return source_.read(buffer, size); }
+    std::optional<std::uint64_t> size_hint() const override { return told_; }
+
+   private:
+    MemorySource source_;
+    std::uint64_t told_;
+  };
+  const std::string bytes = numbered_lines(3600);
+  for (const std::uint64_t told : {std::uint64_t{0}, std::uint64_t{3}, std::uint64_t{bytes.size() - 1},
+                                   std::uint64_t{bytes.size() + 1000}, std::uint64_t{1} << 40}) {
+    for (const std::size_t size : {std::size_t{2}, std::size_t{1000}, bytes.size()}) {
+      Told source(std::string_view(bytes).substr(0, size), told);
+      const LoadedLines loaded = load_lines(source, 1000);
+      const LoadedLines whole = decode_lines(bytes.substr(0, size));
+      EXPECT_EQ(loaded.lines, whole.lines) << size << " bytes, told " << told;
+      EXPECT_EQ(loaded.capped, whole.capped) << size << " bytes, told " << told;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
