@@ -7,9 +7,9 @@
 namespace zirkona {
 namespace {
 
-// Room for the exception that carries the failure and for what unwinding it needs: a thrown
+// Room for the exception that carries the failure and for the box that tells it: a thrown
 // exception is itself allocated, and without memory for it the C++ runtime can only terminate.
-constexpr std::size_t kReserveBytes = 64 * 1024;
+// Given back, it is memory the allocator already holds: no request to the system has to succeed.
 void* reserve = nullptr;
 const char* program_path = nullptr;
 
@@ -26,7 +26,7 @@ void on_out_of_memory() {
 
 int run_entry(int argc, char** argv, ProgramRun program) {
   program_path = argc > 0 ? argv[0] : nullptr;
-  reserve = std::malloc(kReserveBytes);
+  reserve = std::malloc(out_of_memory_reserve_bytes());
   std::set_new_handler(on_out_of_memory);
   try {
     const auto platform = make_platform(argc, argv);

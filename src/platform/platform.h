@@ -7,6 +7,7 @@
 // turns the ones it does not handle into a PlatformError with the system's own text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -198,5 +199,9 @@ std::unique_ptr<Platform> make_platform(int argc, char** argv);
 // before a platform was made or while a box was being shown. `program_path` is argv[0] (or
 // nullptr). Each backend defines it; the two Linux ones share one, on standard error.
 void show_out_of_memory(const char* program_path) noexcept;
+
+// The bytes that the failure thrown when memory first runs out and the box that tells it need
+// from the allocator: set aside at the start and given back then. Each backend defines it.
+std::size_t out_of_memory_reserve_bytes() noexcept;
 
 }  // namespace zirkona

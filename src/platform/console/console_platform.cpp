@@ -37,6 +37,12 @@ void ConsolePlatform::error_box(std::string_view text) {
   write_message_line(title(), text, CarriageReturn::Data);
 }
 
+// A box here is a line made on the stack: what is set aside is for the failure thrown. More than
+// the allocator keeps back for reuse by one size (1 KiB), so that, given back, it serves any
+// smaller request; no more, since the blocks after it begin that much later and a run touches as
+// many more pages as it spans.
+std::size_t out_of_memory_reserve_bytes() noexcept { return 1280; }
+
 std::unique_ptr<Platform> make_platform(int argc, char** argv) {
   return std::make_unique<ConsolePlatform>(argc, argv);
 }

@@ -353,6 +353,9 @@ void Win32Platform::on_activate(WPARAM wparam, LPARAM lparam) {
 
 namespace zirkona {
 
+// A box is a window of the system's, which takes memory of the process to make and to draw.
+std::size_t out_of_memory_reserve_bytes() noexcept { return 64 * 1024; }
+
 void show_out_of_memory(const char* /*program_path*/) noexcept {
   // The shared text, ASCII, widened when the program is built: nothing here may allocate.
   static constexpr auto kText = [] {

@@ -97,6 +97,9 @@ void WindowPlatform::message_box(std::string_view text) { show_box(title(), text
 
 void WindowPlatform::error_box(std::string_view text) { show_box(title(), text, BoxKind::Error); }
 
+// A box is a window of its own, which takes memory to make and to draw.
+std::size_t out_of_memory_reserve_bytes() noexcept { return 64 * 1024; }
+
 std::unique_ptr<Platform> make_platform(int argc, char** argv) {
   // Opened here rather than by FLTK, which ends the process without our title when it fails.
   Display* display = ::XOpenDisplay(nullptr);
