@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake g++ clang libgtest-dev googletest libbenchmark-dev  # the builds and their tests
-  libfltk1.3-dev fluid xvfb xdotool x11-utils fonts-liberation imagemagick  # the window program
+  libfltk1.3-dev fluid xvfb xdotool x11-utils fonts-liberation fluxbox imagemagick  # the window program
   g++-mingw-w64-i686-posix wine wine32:i386  # the Windows program
   g++-aarch64-linux-gnu qemu-user  # the aarch64 build
   pybind11-dev python3-dev python3-numpy python3-pytest pkgconf libgeos-dev  # the library, its Python module and its peers

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-packages=(libfltk1.3-dev fluid xvfb xdotool x11-utils fonts-liberation fontconfig)
+packages=(libfltk1.3-dev fluid xvfb xdotool x11-utils fonts-liberation fontconfig fluxbox)
 
 echo "== Desktop program: packages"
 source .ci/need.sh

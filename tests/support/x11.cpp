@@ -116,6 +116,43 @@ VirtualScreen::~VirtualScreen() {
   }
 }
 
+WindowManager::WindowManager(const VirtualScreen& screen) {
+  if (!screen.unavailable_reason().empty()) {
+    reason_ = screen.unavailable_reason();
+    return;
+  }
+  const std::string fluxbox = find_program("fluxbox");
+  if (fluxbox.empty()) {
+    reason_ = "fluxbox is not installed (package fluxbox): no window manager for the frame tests";
+    return;
+  }
+  // A plain style without its background (whose setter reports a failure in a window of its
+  // own), no toolbar, no menus or keys of the user's; in ~/.fluxbox, where fluxbox reads them
+  // before -rc's.
+  const std::filesystem::path settings = home_ / ".fluxbox";
+  std::filesystem::create_directory(settings);
+  write_file(settings / "overlay", "background: none\n");
+  write_file(settings / "init",
+             "session.configVersion: 13\n"
+             "session.screen0.toolbar.visible: false\n"
+             "session.screen0.rootCommand:\n"
+             "session.styleFile: /usr/share/fluxbox/styles/Emerge\n"
+             "session.menuFile: /dev/null\n"
+             "session.keyFile: /dev/null\n"
+             "session.appsFile: /dev/null\n");
+  process_.emplace(fluxbox, std::vector<std::string>{"-rc", (settings / "init").string()}, home_.path(),
+                   std::vector<std::string>{"DISPLAY=" + screen.display(), "HOME=" + home_.path().string()});
+  XClient client(screen);
+  if (!client.connected()) {
+    reason_ = "cannot connect to " + screen.display();
+    return;
+  }
+  const bool claimed = client.wait_until([&] {
+    return !client.cardinals(client.root(), "_NET_SUPPORTING_WM_CHECK").empty() || !process_->running();
+  });
+  if (!claimed || !process_->running()) reason_ = "fluxbox did not take over the screen " + screen.display();
+}
+
 std::vector<std::string> desktop_environment(const VirtualScreen& screen) {
   std::string lsan = "suppressions=" + (source_dir() / "tests" / "support" / "desktop_lsan.supp").string() +
                      ":print_suppressions=0";
@@ -137,39 +174,48 @@ XClient::~XClient() {
   if (display_ != nullptr) ::XCloseDisplay(display_);
 }
 
+XWindow XClient::root() { return DefaultRootWindow(display_); }
+
 unsigned long XClient::atom(const char* name) { return ::XInternAtom(display_, name, False); }
 
 std::vector<XWindow> XClient::windows_of(pid_t pid) {
   std::vector<XWindow> found;
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (::XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) == 0)
-    return found;
   const Atom pid_atom = atom("_NET_WM_PID");
-  for (unsigned int i = 0; i < count; ++i) {
-    XWindowAttributes attributes{};
-    if (::XGetWindowAttributes(display_, children[i], &attributes) == 0 ||
-        attributes.map_state != IsViewable) {
-      continue;
-    }
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (::XGetWindowProperty(display_, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
-                             &items, &after, &data) == Success &&
-        data != nullptr) {
-      // Format 32 arrives as longs, whatever the size of a long.
-      if (format == 32 && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
-        found.push_back(children[i]);
+  // A viewable window with the pid is one of the program's; any other may be a frame that holds one.
+  const std::function<void(Window)> search = [&](Window below) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (::XQueryTree(display_, below, &root, &parent, &children, &count) == 0) return;
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (::XGetWindowAttributes(display_, children[i], &attributes) == 0 ||
+          attributes.map_state != IsViewable) {
+        continue;
       }
-      ::XFree(data);
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0;
+      unsigned long after = 0;
+      unsigned char* data = nullptr;
+      bool has_pid = false;
+      if (::XGetWindowProperty(display_, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                               &items, &after, &data) == Success &&
+          data != nullptr) {
+        has_pid = true;
+        // Format 32 arrives as longs, whatever the size of a long.
+        if (format == 32 && items == 1 &&
+            static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+          found.push_back(children[i]);
+        }
+        ::XFree(data);
+      }
+      if (!has_pid) search(children[i]);
     }
-  }
-  if (children != nullptr) ::XFree(children);
+    if (children != nullptr) ::XFree(children);
+  };
+  search(DefaultRootWindow(display_));
   return found;
 }
 
@@ -206,6 +252,17 @@ std::vector<long> XClient::cardinals(XWindow window, const std::string& name) {
   }
   if (data != nullptr) ::XFree(data);
   return numbers;
+}
+
+std::vector<std::string> XClient::atom_names(XWindow window, const std::string& name) {
+  std::vector<std::string> names;
+  for (const long value : cardinals(window, name)) {
+    char* text = ::XGetAtomName(display_, static_cast<Atom>(value));
+    if (text == nullptr) continue;
+    names.emplace_back(text);
+    ::XFree(text);
+  }
+  return names;
 }
 
 std::string XClient::caption(XWindow window) {

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/background.h"
+#include "support/process.h"
+
 // Xlib's own types, kept out of the tests that include this.
 struct _XDisplay;
 
@@ -36,6 +39,25 @@ class VirtualScreen {
  private:
   pid_t pid_ = -1;
   std::string display_;
+  std::string reason_;
+};
+
+// A window manager on a VirtualScreen, which frames the windows of programs and decides from their
+// hints (type, owner, size hints, motif hints) what it offers for each: fluxbox, which follows
+// all of them, with a configuration of its own and no desktop of its own (toolbar, wallpaper).
+// Ready once it has claimed the screen; killed with the object.
+class WindowManager {
+ public:
+  explicit WindowManager(const VirtualScreen& screen);
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  // Empty when it manages the screen; otherwise why not (for GTEST_SKIP or a failure).
+  const std::string& unavailable_reason() const { return reason_; }
+
+ private:
+  TempDir home_;
+  std::optional<BackgroundProcess> process_;
   std::string reason_;
 };
 
@@ -75,8 +97,10 @@ class XClient {
   XClient& operator=(const XClient&) = delete;
 
   bool connected() const { return display_ != nullptr; }
+  XWindow root();
 
-  // The mapped top-level windows whose _NET_WM_PID is `pid`, in stacking order (lowest first).
+  // The mapped top-level windows whose _NET_WM_PID is `pid`, in stacking order (lowest first);
+  // under a window manager, inside its frames.
   std::vector<XWindow> windows_of(pid_t pid);
   // The caption: _NET_WM_NAME, or WM_NAME where that is missing.
   std::string caption(XWindow window);
@@ -84,6 +108,8 @@ class XClient {
   std::optional<std::string> text_property(XWindow window, const std::string& name);
   // The numbers of a property of 32-bit items (CARDINAL and the like); empty when the window has none.
   std::vector<long> cardinals(XWindow window, const std::string& name);
+  // The names of the atoms in a property of atoms (_NET_WM_WINDOW_TYPE, _NET_WM_ALLOWED_ACTIONS).
+  std::vector<std::string> atom_names(XWindow window, const std::string& name);
   Rectangle geometry(XWindow window);
   SizeHints size_hints(XWindow window);
   // The colour the server shows at (x, y) of the window.

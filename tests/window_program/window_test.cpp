@@ -207,6 +207,8 @@ TEST_F(Desktop, ARejectedLineShowsItsThreeLinesAsTheyStandThenTheZeroFile) {
   const std::optional<XWindow> main = main_window();
   ASSERT_TRUE(main.has_value());
   EXPECT_EQ(x().cardinals(shown, "WM_TRANSIENT_FOR"), std::vector<long>{static_cast<long>(*main)});
+  EXPECT_EQ(x().atom_names(shown, "_NET_WM_WINDOW_TYPE"),
+            std::vector<std::string>{"_NET_WM_WINDOW_TYPE_DIALOG"});
   const SizeHints hints = x().size_hints(shown);
   EXPECT_EQ(hints.min_width, x().geometry(shown).width);
   EXPECT_EQ(hints.max_width, hints.min_width);
@@ -324,6 +326,83 @@ TEST_F(Desktop, AMissingInputShowsTheErrorBoxAndTheWindowStaysOpenUntilClosed) {
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.err, "");
   EXPECT_TRUE(names_in(dir_.path()).empty());
+}
+
+// --- The boxes in a window manager's frames ---
+
+bool has(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class FramedDesktop : public Desktop {
+ protected:
+  void SetUp() override {
+    Desktop::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    manager_.emplace(screen_);
+    if (find_program("fluxbox").empty()) GTEST_SKIP() << manager_->unavailable_reason();
+    ASSERT_EQ(manager_->unavailable_reason(), "");
+  }
+
+  // What the window manager offers for a window, once it has taken it on.
+  std::vector<std::string> offered(XWindow window) {
+    std::vector<std::string> actions;
+    EXPECT_TRUE(x().wait_until([&] {
+      return !(actions = x().atom_names(window, "_NET_WM_ALLOWED_ACTIONS")).empty();
+    })) << "the window manager never took the window on";
+    return actions;
+  }
+
+  std::optional<WindowManager> manager_;
+};
+
+// A box is a dialog of the main window's, which the window manager frames with a caption and offers
+// to move and close, nothing else; the main window it leaves as sizeable as any.
+TEST_F(FramedDesktop, TheWindowManagerOffersToMoveAndCloseABoxButNotToMinimiseMaximiseOrResizeIt) {
+  struct Case {
+    const char* name;
+    const char* input;  // nothing: no input file
+  };
+  const Case kCases[] = {{"message box", "0 0\n1@&%;2\n"}, {"error box", nullptr}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_ / "in.txt");
+    if (c.input != nullptr) write_file(dir_ / "in.txt", c.input);
+    start({"in.txt", "out.txt"});
+    const XWindow shown = wait_for_box();
+    ASSERT_NE(shown, 0u);
+    const std::optional<XWindow> main = main_window();
+    ASSERT_TRUE(main.has_value());
+    EXPECT_EQ(x().cardinals(shown, "WM_TRANSIENT_FOR"), std::vector<long>{static_cast<long>(*main)});
+
+    const std::vector<std::string> actions = offered(shown);
+    for (const char* kept : {"_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE"})
+      EXPECT_TRUE(has(actions, kept)) << kept;
+    for (const char* refused :
+         {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+          "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_FULLSCREEN"}) {
+      EXPECT_FALSE(has(actions, refused)) << refused;
+    }
+    // Framed, with a title bar for the caption.
+    const std::vector<long> frame = x().cardinals(shown, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+    ASSERT_EQ(frame.size(), 4u);
+    EXPECT_GE(frame[2], 10) << "no title bar";
+    EXPECT_EQ(x().caption(shown), program_title());
+
+    const std::vector<std::string> main_actions = offered(*main);
+    for (const char* kept :
+         {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_RESIZE"}) {
+      EXPECT_TRUE(has(main_actions, kept)) << "the main window lost " << kept;
+    }
+
+    EXPECT_TRUE(press_key(screen_, shown, "Return"));
+    if (c.input == nullptr) {
+      // The error box leaves the main window open.
+      ASSERT_TRUE(x().wait_until([&] { return !box().has_value(); }));
+      x().request_close(*main);
+    }
+    EXPECT_EQ(finish().exit_status, 1);
+  }
 }
 
 TEST(DesktopWithoutDisplay, TheProgramSaysSoAndEndsWithExitOne) {

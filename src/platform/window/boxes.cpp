@@ -94,20 +94,37 @@ void set_property(Window window, const char* name, Atom type, int format, const 
                     static_cast<const unsigned char*>(data), count);
 }
 
-// A dialog of `owner`'s, which a window manager keeps above it and shows without minimise and
-// maximise buttons.
-void belong_to(const Fl_Window& box, Fl_Window* owner) {
+// The hints that make the box a dialog of `owner`'s, of one size, that a window manager keeps
+// above it and offers to move and close only: no minimise, maximise or resize. FLTK's own motif
+// hints allow every function but resize and maximise, minimise among them, so they are replaced.
+void mark_as_dialog(const Fl_Window& box, Fl_Window* owner) {
   const Window window = fl_xid(&box);
-  // A window manager reads these when the window is mapped: FLTK maps it as it makes it, so it
-  // is taken off the screen for them and mapped again.
-  ::XUnmapWindow(fl_display, window);
-  ::XSync(fl_display, False);
   if (owner != nullptr && owner != &box && owner->shown())
     ::XSetTransientForHint(fl_display, window, fl_xid(owner));
   const Atom dialog = ::XInternAtom(fl_display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
   set_property(window, "_NET_WM_WINDOW_TYPE", XA_ATOM, 32, &dialog, 1);
-  ::XMapRaised(fl_display, window);
-  ::XSync(fl_display, False);
+  // The motif hints: which of their fields are given, the functions offered, the decorations.
+  constexpr long kFunctionsGiven = 1;
+  constexpr long kDecorationsGiven = 2;
+  constexpr long kMove = 4;
+  constexpr long kClose = 32;
+  constexpr long kBorder = 2;
+  constexpr long kTitle = 8;
+  constexpr long kMenu = 16;
+  const long motif[5] = {kFunctionsGiven | kDecorationsGiven, kMove | kClose, kBorder | kTitle | kMenu, 0, 0};
+  const Atom motif_hints = ::XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+  set_property(window, "_MOTIF_WM_HINTS", motif_hints, 32, motif, 5);
+}
+
+// Shows the box with its hints in place before a window manager reads them, which it does once,
+// when it takes the window on at its map request: FLTK makes and maps the window in one call, so
+// the server is held for this client meanwhile, and the window manager's reads wait for the hints.
+void show_as_dialog(Fl_Window& box, Fl_Window* owner) {
+  ::XGrabServer(fl_display);
+  box.show();
+  mark_as_dialog(box, owner);
+  ::XUngrabServer(fl_display);
+  ::XFlush(fl_display);
 }
 
 // What the box draws, for tests that read it from the X server.
@@ -173,8 +190,7 @@ void show_box(const std::string& title, std::string_view text, BoxKind kind) {
   box.size_range(width, height, width, height);
 
   // 4. Its own loop, until it is confirmed.
-  box.show();
-  belong_to(box, owner);
+  show_as_dialog(box, owner);
   describe_for_tests(box, lines, ok);
   while (box.shown()) Fl::wait();
 }
