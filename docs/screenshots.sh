@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Takes the screenshots of the desktop program under a private X server with a window manager
-# (openbox), so that frames and captions show: docs/window.png (the main window while a run waits
-# for its input), docs/window-box.png (a message box over it) and docs/window-error.png (the error
-# box). Needs Xvfb, openbox, xdotool, x11-utils and ImageMagick's import.   docs/screenshots.sh BUILD
+# (fluxbox, which offers for each window what its hints allow, in the frame's buttons too), so that
+# frames and captions show: docs/window.png (the main window while a run waits for its input),
+# docs/window-box.png (a message box over it) and docs/window-error.png (the error box). Needs Xvfb,
+# fluxbox, xdotool, x11-utils and ImageMagick's import.   docs/screenshots.sh BUILD
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: docs/screenshots.sh BUILD}
 program="$(cd "$build" && pwd)/zirkona.window"
+fluxbox=$(command -v fluxbox) || { echo "fluxbox is not installed (package fluxbox)" >&2; exit 1; }
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -14,7 +16,8 @@ program_pid=""
 manager_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2> /dev/null || true
-  [ -n "$manager_pid" ] && kill "$manager_pid" 2> /dev/null || true
+  # fluxbox can hang in its own handler of SIGTERM, and keeps nothing worth an orderly end.
+  [ -n "$manager_pid" ] && kill -KILL "$manager_pid" 2> /dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2> /dev/null || true
   wait 2> /dev/null || true
   rm -rf "$work"
@@ -26,7 +29,20 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3> "$work/display
 xvfb_pid=$!
 read -r -t 30 number < "$work/display"
 export DISPLAY=":$number"
-openbox > /dev/null 2>&1 &
+# A plain style without its background (whose setter reports a failure in a window of its own), no
+# toolbar, no menus or keys of the user's; in ~/.fluxbox, where fluxbox reads them before -rc's.
+mkdir -p "$work/home/.fluxbox"
+echo "background: none" > "$work/home/.fluxbox/overlay"
+cat > "$work/home/.fluxbox/init" << 'EOF'
+session.configVersion: 13
+session.screen0.toolbar.visible: false
+session.screen0.rootCommand:
+session.styleFile: /usr/share/fluxbox/styles/Emerge
+session.menuFile: /dev/null
+session.keyFile: /dev/null
+session.appsFile: /dev/null
+EOF
+HOME="$work/home" "$fluxbox" -rc "$work/home/.fluxbox/init" > /dev/null 2>&1 &
 manager_pid=$!
 for _ in $(seq 1 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
