@@ -29,9 +29,10 @@ inline std::uint64_t load_word(const char* at, const char* readable_end) {
   return word;
 }
 
-// The whole bytes of a word that belong to a text of `count` (0 to 8) characters.
+// The whole bytes of a word that belong to a text of `count` (0 to 8) characters (two shifts, since
+// one by 64 is undefined).
 constexpr std::uint64_t first_bytes(std::ptrdiff_t count) {
-  return count == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * count);
+  return ~((~std::uint64_t{0} << (4 * count)) << (4 * count));
 }
 
 // Eight digit values, one a byte, the first (most significant) in the lowest byte, as one integer:
@@ -47,8 +48,11 @@ constexpr std::uint64_t eight_digits_integer(std::uint64_t digits) {
 // The integer of the first `count` (0 to 8) digit values of `digits`: moved to the high end, the
 // empty places become leading zeros.
 constexpr std::uint64_t first_digits_integer(std::uint64_t digits, std::ptrdiff_t count) {
-  return count == 0 ? 0 : eight_digits_integer(digits << (64 - 8 * count));
+  return eight_digits_integer((digits << (32 - 4 * count)) << (32 - 4 * count));
 }
+
+// Decimal digits that fit an unsigned 64-bit integer whatever they are.
+constexpr std::ptrdiff_t kMaxGatheredDigits = 19;
 
 // 10^0 to 10^19 as integers.
 constexpr std::uint64_t kPowersOfTen[] = {1u,
@@ -167,24 +171,37 @@ inline bool decimal_quotient(std::uint64_t significand, std::ptrdiff_t exponent,
   return !truncated || (multiplied_quotient(significand + 1, exponent, above) && above == quotient);
 }
 
+// The '-' and '.' among the bytes `text` of `word`, number characters all, as bit 4 of their
+// bytes: among number characters bit 4 is clear in '-' and '.' alone, and bit 0 set in '-' alone.
+struct Marks {
+  std::uint64_t minus;
+  std::uint64_t point;
+};
+constexpr std::uint64_t kBit4 = 0x1010101010101010u;
+constexpr Marks number_marks(std::uint64_t word, std::uint64_t text) {
+  const std::uint64_t marks = ~word & kBit4 & text;
+  const std::uint64_t minus = (word << 4) & marks;
+  return {minus, marks & ~minus};
+}
+constexpr bool has_marks(std::uint64_t word, std::uint64_t text) { return (~word & kBit4 & text) != 0; }
+
 // ---------------------------------------------------------------------------------------------
 // Numbers of at most eight characters, the usual ones, in one word.
 
 // The value of the number text at `at` whose first eight characters (with zero bytes beyond
-// `readable_end`) are `word`, when it has at most eight characters (to the first character that is
-// no number character, or to `line_end`) and is valid: the text's length, or -1 when it is no
-// valid number. A longer text gives 8. The digits come out as one integer (the point taken out,
-// the sign dropped), then one division of exact values, as the plain steps divide.
-inline int short_number_value(std::uint64_t word, const char* at, const char* line_end, double& value) {
+// `readable_end`) are `word`, of which `stops` are no number characters, when it has at most eight
+// characters (to the first character that is no number character, or to `line_end`) and is valid:
+// the text's length, or -1 when it is no valid number. A longer text gives 8. The digits come out as one
+// integer (the point taken out, the sign dropped), then one division of exact values, as the plain steps
+// divide.
+inline int short_number_value(std::uint64_t word, std::uint64_t stops, const char* at, const char* line_end,
+                              double& value) {
   // 1. The length.
-  const std::uint64_t stops = non_number_bytes(word);
-  const std::ptrdiff_t length =
-      std::min<std::ptrdiff_t>(stops == 0 ? 8 : std::countr_zero(stops) / 8, line_end - at);
+  const std::ptrdiff_t length = std::min<std::ptrdiff_t>(std::countr_zero(stops) / 8, line_end - at);
   // 2. The form: a '-' only first, at most one '.', digits otherwise, not empty nor a lone '-'.
   const std::uint64_t text_bytes = first_bytes(length);
-  const std::uint64_t minus = bytes_equal(word, '-') & text_bytes;
-  const std::uint64_t point = bytes_equal(word, '.') & text_bytes;
-  if ((minus & ~std::uint64_t{0x80}) != 0 || (point & (point - 1)) != 0) return -1;
+  const auto [minus, point] = number_marks(word, text_bytes);
+  if ((minus & ~std::uint64_t{0x10}) != 0 || (point & (point - 1)) != 0) return -1;
   const int sign_size = minus != 0 ? 1 : 0;
   if (length <= sign_size) return -1;
   // 3. The digits as one integer.
@@ -198,6 +215,69 @@ inline int short_number_value(std::uint64_t word, const char* at, const char* li
   // 4. At most eight digits: an exact integer over an exact power of ten.
   const double magnitude =
       static_cast<double>(static_cast<std::int64_t>(significand)) / kExactPowersOfTen[fraction_size];
+  value = sign_size != 0 ? -magnitude : magnitude;
+  return static_cast<int>(length);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers of 9 to 23 characters with their point among the first eight and at most 19 digits, as
+// most programs write every digit of a double: three words read once, the point and the sign
+// taken out of them as from one stream of bytes, the digits as one integer, one quotient.
+
+// The value of the number text at `at` whose first eight characters, number characters all, are
+// `first`: its length when the text (to the first character that is no number character, or
+// `line_end`) has 9 to 23 characters, its '.' among the first eight and after its '-' if it has
+// one, no other '-' or '.', and at most 19 digits; -1 when it has that form but one quotient cannot
+// decide its value; 0 for every other text, which long_number_value takes.
+inline int medium_number_value(std::uint64_t first, const char* at, const char* line_end,
+                               const char* readable_end, double& value) {
+  // 1. The length: a ninth number character follows the first eight. The third word is read
+  // only where the line goes on, since only the line lies within `readable_end`.
+  const std::ptrdiff_t line_size = line_end - at;
+  const std::uint64_t second = load_word(at + 8, readable_end);
+  const std::ptrdiff_t second_size =
+      std::min<std::ptrdiff_t>(std::countr_zero(non_number_bytes(second)) / 8, line_size - 8);
+  std::uint64_t third = 0;
+  std::ptrdiff_t third_size = 0;
+  if (second_size == 8 && line_size > 16) {
+    third = load_word(at + 16, readable_end);
+    third_size = std::min<std::ptrdiff_t>(std::countr_zero(non_number_bytes(third)) / 8, line_size - 16);
+    if (third_size == 8) return 0;  // 24 characters or more: more than 19 digits
+  }
+  const std::ptrdiff_t length = 8 + second_size + third_size;
+  // 2. The form: one '.' among the first eight, a '-' only first, nothing of either after them.
+  const std::uint64_t second_text = first_bytes(second_size);
+  const std::uint64_t third_text = first_bytes(third_size);
+  const auto [minus, point] = number_marks(first, ~std::uint64_t{0});
+  if (has_marks(second, second_text) || has_marks(third, third_text) || (minus & ~std::uint64_t{0x10}) != 0 ||
+      point == 0 || (point & (point - 1)) != 0)
+    return 0;
+  const int sign_size = minus != 0 ? 1 : 0;
+  const std::ptrdiff_t digit_count = length - 1 - sign_size;
+  if (digit_count > kMaxGatheredDigits) return 0;
+  // 3. The digits: the bytes above the point one down, then all of them one down once more over
+  // a sign (by two shifts, so that no shift is by 64); the bytes after the text are zeros.
+  const std::ptrdiff_t point_at = std::countr_zero(point) / 8;
+  const std::uint64_t below_point = first_bytes(point_at);
+  std::uint64_t low = first & kDigitValues;
+  std::uint64_t middle = second & kDigitValues & second_text;
+  std::uint64_t high = third & kDigitValues & third_text;
+  low = (low & below_point) | ((low >> 8) & ~below_point) | (middle << 56);
+  middle = (middle >> 8) | (high << 56);
+  high >>= 8;
+  const int sign_bits = 8 * sign_size;
+  low = (low >> sign_bits) | ((middle << (63 - sign_bits)) << 1);
+  middle = (middle >> sign_bits) | ((high << (63 - sign_bits)) << 1);
+  high >>= sign_bits;
+  const std::ptrdiff_t low_count = std::min<std::ptrdiff_t>(digit_count, 8);
+  const std::ptrdiff_t middle_count = std::clamp<std::ptrdiff_t>(digit_count - 8, 0, 8);
+  const std::ptrdiff_t high_count = std::max<std::ptrdiff_t>(digit_count - 16, 0);
+  std::uint64_t significand = first_digits_integer(low, low_count);
+  significand = significand * kPowersOfTen[middle_count] + first_digits_integer(middle, middle_count);
+  significand = significand * kPowersOfTen[high_count] + first_digits_integer(high, high_count);
+  // 4. One quotient, over the places after the point; the sign afterwards.
+  double magnitude = 0;
+  if (significand != 0 && !decimal_quotient(significand, length - 1 - point_at, false, magnitude)) return -1;
   value = sign_size != 0 ? -magnitude : magnitude;
   return static_cast<int>(length);
 }
@@ -220,7 +300,6 @@ struct NumberForm {
 // and '.' only.
 inline bool read_number_form(const char* at, const char* line_end, const char* readable_end,
                              NumberForm& form) {
-  constexpr std::uint64_t kBit4 = 0x1010101010101010u;
   const std::ptrdiff_t line_size = line_end - at;
   std::ptrdiff_t marks[2] = {-1, -1};
   int mark_count = 0;
@@ -280,8 +359,6 @@ struct LeadingDigits {
   bool truncated = false;
 };
 
-constexpr std::ptrdiff_t kMaxGatheredDigits = 19;
-
 // 2. The leading digits of a text of the form `form`; false when they stand above 10^19 (more than
 // 19 digits before the point), which the plain steps take.
 inline bool read_leading_digits(const char* at, const NumberForm& form, const char* readable_end,
@@ -333,13 +410,16 @@ inline int long_number_value(const char* at, const char* line_end, const char* r
 
 bool is_number_char(char c) { return c == '-' || c == '.' || (c >= '0' && c <= '9'); }
 
-// The value of the number text at `at` (at most 8 characters by short_number_value, longer ones by
-// long_number_value): its length, or -1.
+// The value of the number text at `at` (at most 8 characters by short_number_value, the usual
+// longer ones by medium_number_value, all others by long_number_value): its length, or -1.
 inline int number_value(const char* at, const char* line_end, const char* readable_end, double& value) {
   const std::uint64_t word = load_word(at, readable_end);
-  if (line_end - at > 8 && non_number_bytes(word) == 0 && is_number_char(at[8]))
-    return long_number_value(at, line_end, readable_end, value);
-  return short_number_value(word, at, line_end, value);
+  const std::uint64_t stops = non_number_bytes(word);
+  if (stops == 0 && line_end - at > 8 && is_number_char(at[8])) {
+    const int length = medium_number_value(word, at, line_end, readable_end, value);
+    return length != 0 ? length : long_number_value(at, line_end, readable_end, value);
+  }
+  return short_number_value(word, stops, at, line_end, value);
 }
 
 }  // namespace

@@ -17,26 +17,19 @@ constexpr std::uint64_t kLowBits = 0x0101010101010101u;
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 constexpr std::uint64_t kSevenBits = 0x7F7F7F7F7F7F7F7Fu;
 
-// The bytes of `word` equal to `byte`, as their high bits; exact for every byte (no carry crosses
-// a byte, since the sum of two seven-bit values fits eight bits).
-constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte) {
-  const std::uint64_t x = word ^ (kLowBits * byte);
-  return ~(((x & kSevenBits) + kSevenBits) | x | kSevenBits);
-}
-
-// The bytes of `word` that are digits, as their high bits; exact for every byte.
-constexpr std::uint64_t digit_bytes(std::uint64_t word) {
+// The bytes of `word` that are number characters, as their high bits: '-' (2D), '.' (2E) and the
+// digits (30 to 39) are 2D to 39 without '/' (2F). Exact for every byte: no sum leaves its byte,
+// since a seven-bit value plus at most 7F fits eight bits.
+constexpr std::uint64_t number_bytes(std::uint64_t word) {
   const std::uint64_t ascii = word & kSevenBits;
-  const std::uint64_t from_0 = ((ascii | kHighBits) - kLowBits * '0') & kHighBits;
-  const std::uint64_t beyond_9 = ((ascii | kHighBits) - kLowBits * ('9' + 1)) & kHighBits;
-  return from_0 & ~beyond_9 & ~word;
+  const std::uint64_t from_minus = ascii + kLowBits * (0x80 - '-');         // high bit: '-' or above
+  const std::uint64_t beyond_9 = ascii + kLowBits * (0x80 - '9' - 1);       // high bit: above '9'
+  const std::uint64_t not_slash = (ascii ^ (kLowBits * '/')) + kSevenBits;  // high bit: not '/'
+  return from_minus & ~beyond_9 & not_slash & ~word & kHighBits;
 }
 
-// The bytes of `word` that are no number character ('-', '.', a digit), as their high bits.
-constexpr std::uint64_t non_number_bytes(std::uint64_t word) {
-  const std::uint64_t number = digit_bytes(word) | bytes_equal(word, '.') | bytes_equal(word, '-');
-  return ~number & kHighBits;
-}
+// The bytes of `word` that are no number character, as their high bits.
+constexpr std::uint64_t non_number_bytes(std::uint64_t word) { return ~number_bytes(word) & kHighBits; }
 
 }  // namespace number_words
 

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <string>
@@ -13,6 +16,7 @@
 
 #include "base/codepage.h"
 #include "base/floating.h"
+#include "input/parser_shortcuts.h"
 #include "input/reader.h"
 #include "support/memory_source.h"
 
@@ -453,6 +457,88 @@ TEST(ParserShortcut, TableOfNumbersGivesTheirNearestDoubles) {
     expect_same_bits(parsed.points[2].y, row.value);
     expect_same_bits(parsed.points[3].x, row.value);
     expect_same_bits(parsed.points[3].y, row.value);
+  }
+}
+
+// The shortcuts find a number's end eight characters at a time: every byte value, at every place
+// of a word among number characters and among others, is told apart exactly.
+TEST(ParserShortcut, WordsTellEveryByteApart) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool number = c == '-' || c == '.' || (c >= '0' && c <= '9');
+    for (int place = 0; place < 8; ++place) {
+      for (const std::uint64_t around : {0x3030303030303030u, 0x2F2F2F2F2F2F2F2Fu, 0xFFFFFFFFFFFFFFFFu}) {
+        const std::uint64_t word = (around & ~(std::uint64_t{0xFF} << (8 * place))) |
+                                   (static_cast<std::uint64_t>(byte) << (8 * place));
+        const bool flagged = (number_words::non_number_bytes(word) >> (8 * place + 7) & 1) != 0;
+        EXPECT_EQ(flagged, !number) << "byte " << byte << " at " << place << " among " << std::hex << around;
+      }
+    }
+  }
+}
+
+// Every digit of a double, as most programs write coordinates: 16 to 19 significant digits, and
+// the points halfway between two doubles cut to as many digits (just below the halfway point) and
+// raised by one in their last digit (just above it, where one product cannot decide and the plain
+// steps take over), each with a sign or without, a decimal comma now and then, at both places of a
+// line; all must give the library's double for the same digits.
+TEST(ParserShortcut, SixteenToNineteenDigitsAndNearHalfwayPointsGiveTheLibrarysDouble) {
+  std::uint64_t state = 1717;
+  const auto next = [&state](std::uint64_t count) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (state >> 33) % count;
+  };
+  // `text` (digits and one point) cut to `digits` significant digits, or raised by one in the last
+  // of them.
+  const auto significant = [](const std::string& text, std::size_t digits, bool raised) {
+    std::string cut;
+    std::size_t kept = 0;
+    for (const char c : text) {
+      if (kept == digits) break;
+      cut += c;
+      if (c != '.' && (kept > 0 || c != '0')) ++kept;
+    }
+    if (cut.back() == '.') cut.pop_back();
+    for (std::size_t i = cut.size(); raised && i-- > 0;) {
+      if (cut[i] == '.') continue;
+      raised = cut[i] == '9';
+      cut[i] = raised ? '0' : static_cast<char>(cut[i] + 1);
+      if (raised && i == 0) cut = "1" + cut;
+    }
+    return cut;
+  };
+  std::vector<std::string> texts;
+  for (int k = 0; k < 6000; ++k) {
+    // A double between 10^-6 and 10^16, and the point halfway to the next one up.
+    const int decade = static_cast<int>(next(23)) - 6;
+    const double value = std::pow(10.0, decade) * (1 + static_cast<double>(next(1u << 30)) / (1u << 30) * 9);
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int exponent = static_cast<int>(bits >> 52) - 1075;
+    const std::string halfway = exact_decimal(2 * mantissa + 1, exponent - 1);
+    const std::size_t digits = 16 + next(4);
+    char written[64];
+    std::snprintf(written, sizeof written, "%.*f", std::max(0, static_cast<int>(digits) - 1 - decade), value);
+    std::string text = k % 3 == 0 ? std::string(written) : significant(halfway, digits, k % 3 == 2);
+    if (text.find('.') == std::string::npos) text += ".";
+    if (text.starts_with("0.") && next(3) == 0) text.erase(0, 1);
+    if (next(2) == 0) text = "-" + text;
+    texts.push_back(text);
+  }
+  for (std::string text : texts) {
+    SCOPED_TRACE(text);
+    const bool negative = text.front() == '-';
+    std::string digits = text.substr(negative ? 1 : 0);
+    if (digits.front() == '.') digits = "0" + digits;
+    double expected = 0;
+    ASSERT_EQ(std::from_chars(digits.data(), digits.data() + digits.size(), expected).ec, std::errc());
+    if (negative) expected = -expected;
+    if (next(4) == 0) text[text.find('.')] = ',';
+    const Parsed parsed = parse({text + " " + text, "1\t" + text, std::string(24, ' '), text + " 0", "0  " + text});
+    ASSERT_TRUE(parsed.ok) << parsed.errmsg;
+    for (const double read : {parsed.points[0].x, parsed.points[0].y, parsed.points[1].y, parsed.points[2].x,
+                              parsed.points[3].y})
+      expect_same_bits(read, expected);
   }
 }
 
