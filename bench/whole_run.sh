@@ -7,12 +7,15 @@
 # points with three decimals; exactly cocircular 1000 and 3500 points with 17 significant digits
 # and with 30 decimals (34 characters). Every set is timed on a disk folder and on tmpfs. Prints
 # the median and the 90th percentile of each program's wall times, zirkona's ratio of medians to
-# each of the others, zirkona's minor page faults against the floor's, and zirkona's peak memory
+# each of the others, the median minor page faults of a run of zirkona, of the earlier build and
+# of the floor with the durable write, and zirkona's peak memory
 # on 3500 points against 3.
 #
 # Usage: bench/whole_run.sh [build dir, default: build in the repository] [rounds, default 200]
 # The disk folder is $DISK_TMPDIR (default /var/tmp), the tmpfs one $TMPFS_TMPDIR (default
-# /dev/shm); a temporary folder is made in each and removed at the end.
+# /dev/shm); a temporary folder is made in each and removed at the end. $ZIRKONA_BEFORE, when set,
+# names another build of the program (an earlier one, say), timed in the same rounds, so that a
+# change is measured against what it changed rather than from one run to the next.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,20 +31,39 @@ for tool in zirkona bench/zirkona_run_timer bench/zirkona_point_file bench/zirko
     exit 1
   fi
 done
-programs=("$build/zirkona")
-names=(zirkona)
-if [[ -x $build/bench/zirkona_peer_cgal && -x $build/bench/zirkona_peer_cgal_durable ]]; then
-  programs+=("$build/bench/zirkona_peer_cgal" "$build/bench/zirkona_peer_cgal_durable")
-  names+=(cgal cgal+durable)
-else
-  echo "whole_run: no CGAL driver (install libcgal-dev and configure again); timing against the floor only" >&2
+if [[ -n ${ZIRKONA_BEFORE:-} ]] &&
+  [[ ! -x $ZIRKONA_BEFORE || $(realpath "$ZIRKONA_BEFORE") == $(realpath "$build/zirkona") ]]; then
+  echo "whole_run: ZIRKONA_BEFORE=$ZIRKONA_BEFORE is no other program" >&2
+  exit 1
 fi
-programs+=("$build/bench/zirkona_floor" "$build/bench/zirkona_floor_durable")
-names+=(floor floor+durable)
 
 work_disk=$(mktemp -d "$disk/zirkona-whole-run.XXXXXX")
 work_tmpfs=$(mktemp -d "$tmpfs/zirkona-whole-run.XXXXXX")
 trap 'rm -rf "$work_disk" "$work_tmpfs"' EXIT
+
+# The programs run from copies made alike in one folder: how a file came into the page cache
+# (written by the linker in pieces, or by one copy) changes the page faults of starting it by up to
+# eight and its time by a tenth here, which would tell about the build and not the program.
+sources=("$build/zirkona")
+names=(zirkona)
+if [[ -n ${ZIRKONA_BEFORE:-} ]]; then
+  sources+=("$ZIRKONA_BEFORE")
+  names+=(before)
+fi
+if [[ -x $build/bench/zirkona_peer_cgal && -x $build/bench/zirkona_peer_cgal_durable ]]; then
+  sources+=("$build/bench/zirkona_peer_cgal" "$build/bench/zirkona_peer_cgal_durable")
+  names+=(cgal cgal+durable)
+else
+  echo "whole_run: no CGAL driver (install libcgal-dev and configure again); timing against the floor only" >&2
+fi
+sources+=("$build/bench/zirkona_floor" "$build/bench/zirkona_floor_durable")
+names+=(floor floor+durable)
+programs=()
+for k in "${!sources[@]}"; do
+  mkdir "$work_disk/program-$k"
+  cp "${sources[k]}" "$work_disk/program-$k/"
+  programs+=("$work_disk/program-$k/$(basename "${sources[k]}")")
+done
 
 # The sets: shape, point count, digits.
 sets=(uniform:3:3 uniform:3500:3 clustered:3500:3 circle:1000:17 circle:3500:17 circle:1000:34 circle:3500:34)
@@ -82,14 +104,16 @@ report() {
         for (k = 1; k <= count; ++k) printf " %7.3f/%7.3f", median[order[i], k], p90[order[i], k]
         printf "\n"
       }
-      printf "%s: zirkona / each (ratio of medians); minor page faults, zirkona and the floor\n", place
+      printf "%s: zirkona / each (ratio of medians); median minor page faults of a run\n", place
       printf "%-18s", "set"
       for (k = 2; k <= count; ++k) printf " %15s", "z/" name[k]
-      printf " %8s %8s\n", "faults z", "floor"
+      for (k = 1; k <= count; ++k) if (k == 1 || name[k] ~ /^(before|floor\+durable)$/) printf " %9s", "pf " name[k]
+      printf "\n"
       for (i = 1; i <= n; ++i) {
         printf "%-18s", order[i]
         for (k = 2; k <= count; ++k) printf " %15.2f", median[order[i], 1] / median[order[i], k]
-        printf " %8d %8d\n", faults[order[i], 1], faults[order[i], count - 1]
+        for (k = 1; k <= count; ++k) if (k == 1 || name[k] ~ /^(before|floor\+durable)$/) printf " %9d", faults[order[i], k]
+        printf "\n"
       }
       for (i = 1; i <= n; ++i) {
         if (order[i] ~ /^uniform-3-/) small = rss[order[i], 1]
