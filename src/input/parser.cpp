@@ -244,8 +244,22 @@ bool parse_lines(LineList& lines, std::vector<TRealPoint>& points, std::int64_t&
   // in one step at the end instead of one erase per blank line.
   std::size_t kept = 0;
   for (std::size_t next = 0; next < lines.size(); ++next) {
-    // The usual line by the shortcuts.
-    if (TRealPoint point; shortcut && shortcut_point(lines[next], readable_end, point)) {
+    // The usual lines by the shortcuts, as many in a row as the store has room for; then the one
+    // they stopped at.
+    bool declined = false;
+    if (shortcut) {
+      const std::size_t room =
+          std::min(points.size() - static_cast<std::size_t>(nbrpoints), lines.size() - next);
+      const std::size_t count = shortcut_points(lines, next, room, readable_end,
+                                                points.data() + static_cast<std::size_t>(nbrpoints));
+      for (std::size_t i = 0; next != kept && i < count; ++i) lines.copy_line(kept + i, next + i);
+      nbrpoints += static_cast<std::int64_t>(count);
+      kept += count;
+      next += count;
+      if (next == lines.size()) break;
+      declined = count < room;
+    }
+    if (TRealPoint point; shortcut && !declined && shortcut_point(lines[next], readable_end, point)) {
       if (next != kept) lines.copy_line(kept, next);
       store_point(points, nbrpoints, point, lines.size());
       ++kept;

@@ -221,18 +221,21 @@ inline int short_number_value(std::uint64_t word, std::uint64_t stops, const cha
 
 // ---------------------------------------------------------------------------------------------
 // Numbers of 9 to 23 characters with their point among the first eight and at most 19 digits, as
-// most programs write every digit of a double: three words read once, the point and the sign
-// taken out of them as from one stream of bytes, the digits as one integer, one quotient.
+// most programs write every digit of a double: three words read once, the point taken out of them
+// as from one stream of bytes and the sign made a leading zero, the digits as one integer, one
+// quotient.
 
 // The value of the number text at `at` whose first eight characters, number characters all, are
-// `first`: its length when the text (to the first character that is no number character, or
-// `line_end`) has 9 to 23 characters, its '.' among the first eight and after its '-' if it has
-// one, no other '-' or '.', and at most 19 digits; -1 when it has that form but one quotient cannot
-// decide its value; 0 for every other text, which long_number_value takes.
+// `first`, followed by at least one more character of the line: its length when the text (to the
+// first character that is no number character, or `line_end`) has 9 to 23 characters, its '.'
+// among the first eight and after its '-' if it has one, no other '-' or '.', and at most 19
+// digits with the sign counted as one; -1 when it has that form but one quotient cannot decide its
+// value; 0 for every other text, which short_number_value (8 characters) or long_number_value
+// takes.
 inline int medium_number_value(std::uint64_t first, const char* at, const char* line_end,
                                const char* readable_end, double& value) {
-  // 1. The length: a ninth number character follows the first eight. The third word is read
-  // only where the line goes on, since only the line lies within `readable_end`.
+  // 1. The length. The third word is read only where the line goes on, since only the line lies
+  // within `readable_end`.
   const std::ptrdiff_t line_size = line_end - at;
   const std::uint64_t second = load_word(at + 8, readable_end);
   const std::ptrdiff_t second_size =
@@ -245,40 +248,35 @@ inline int medium_number_value(std::uint64_t first, const char* at, const char* 
     if (third_size == 8) return 0;  // 24 characters or more: more than 19 digits
   }
   const std::ptrdiff_t length = 8 + second_size + third_size;
-  // 2. The form: one '.' among the first eight, a '-' only first, nothing of either after them.
+  // 2. The form: one '.' among the first eight, a '-' only first, nothing of either after them;
+  // with the sign, at most 19 places for digits.
   const std::uint64_t second_text = first_bytes(second_size);
   const std::uint64_t third_text = first_bytes(third_size);
   const auto [minus, point] = number_marks(first, ~std::uint64_t{0});
-  if (has_marks(second, second_text) || has_marks(third, third_text) || (minus & ~std::uint64_t{0x10}) != 0 ||
-      point == 0 || (point & (point - 1)) != 0)
+  if (second_size == 0 || has_marks(second, second_text) || has_marks(third, third_text) ||
+      (minus & ~std::uint64_t{0x10}) != 0 || point == 0 || (point & (point - 1)) != 0 ||
+      length - 1 > kMaxGatheredDigits)
     return 0;
-  const int sign_size = minus != 0 ? 1 : 0;
-  const std::ptrdiff_t digit_count = length - 1 - sign_size;
-  if (digit_count > kMaxGatheredDigits) return 0;
-  // 3. The digits: the bytes above the point one down, then all of them one down once more over
-  // a sign (by two shifts, so that no shift is by 64); the bytes after the text are zeros.
+  // 3. The digits: the sign's byte a zero, the bytes above the point one down; the bytes after
+  // the text are zeros. The first eight places are all digits (nine characters or more, one of
+  // them the point).
+  const std::ptrdiff_t places = length - 1;
   const std::ptrdiff_t point_at = std::countr_zero(point) / 8;
   const std::uint64_t below_point = first_bytes(point_at);
-  std::uint64_t low = first & kDigitValues;
+  std::uint64_t low = first & kDigitValues & ~((minus >> 4) * 0xF);
   std::uint64_t middle = second & kDigitValues & second_text;
-  std::uint64_t high = third & kDigitValues & third_text;
+  const std::uint64_t high = third & kDigitValues & third_text;
   low = (low & below_point) | ((low >> 8) & ~below_point) | (middle << 56);
   middle = (middle >> 8) | (high << 56);
-  high >>= 8;
-  const int sign_bits = 8 * sign_size;
-  low = (low >> sign_bits) | ((middle << (63 - sign_bits)) << 1);
-  middle = (middle >> sign_bits) | ((high << (63 - sign_bits)) << 1);
-  high >>= sign_bits;
-  const std::ptrdiff_t low_count = std::min<std::ptrdiff_t>(digit_count, 8);
-  const std::ptrdiff_t middle_count = std::clamp<std::ptrdiff_t>(digit_count - 8, 0, 8);
-  const std::ptrdiff_t high_count = std::max<std::ptrdiff_t>(digit_count - 16, 0);
-  std::uint64_t significand = first_digits_integer(low, low_count);
+  const std::ptrdiff_t middle_count = std::min<std::ptrdiff_t>(places - 8, 8);
+  const std::ptrdiff_t high_count = std::max<std::ptrdiff_t>(places - 16, 0);
+  std::uint64_t significand = eight_digits_integer(low);
   significand = significand * kPowersOfTen[middle_count] + first_digits_integer(middle, middle_count);
-  significand = significand * kPowersOfTen[high_count] + first_digits_integer(high, high_count);
+  significand = significand * kPowersOfTen[high_count] + first_digits_integer(high >> 8, high_count);
   // 4. One quotient, over the places after the point; the sign afterwards.
   double magnitude = 0;
-  if (significand != 0 && !decimal_quotient(significand, length - 1 - point_at, false, magnitude)) return -1;
-  value = sign_size != 0 ? -magnitude : magnitude;
+  if (significand != 0 && !decimal_quotient(significand, places - point_at, false, magnitude)) return -1;
+  value = minus != 0 ? -magnitude : magnitude;
   return static_cast<int>(length);
 }
 
@@ -390,7 +388,8 @@ inline bool read_leading_digits(const char* at, const NumberForm& form, const ch
 // The value of the number text at `at`, of any length: its length, or -1 when it is no valid
 // number or the shortcut cannot value it (more than 19 digits before the point, more than 27
 // places from the point to the last gathered digit, or a value that one quotient cannot decide).
-inline int long_number_value(const char* at, const char* line_end, const char* readable_end, double& value) {
+[[gnu::noinline]] int long_number_value(const char* at, const char* line_end, const char* readable_end,
+                                        double& value) {
   NumberForm form;
   LeadingDigits leading;
   if (!read_number_form(at, line_end, readable_end, form) ||
@@ -412,19 +411,20 @@ bool is_number_char(char c) { return c == '-' || c == '.' || (c >= '0' && c <= '
 
 // The value of the number text at `at` (at most 8 characters by short_number_value, the usual
 // longer ones by medium_number_value, all others by long_number_value): its length, or -1.
-inline int number_value(const char* at, const char* line_end, const char* readable_end, double& value) {
+[[gnu::always_inline]] inline int number_value(const char* at, const char* line_end, const char* readable_end,
+                                               double& value) {
   const std::uint64_t word = load_word(at, readable_end);
   const std::uint64_t stops = non_number_bytes(word);
-  if (stops == 0 && line_end - at > 8 && is_number_char(at[8])) {
-    const int length = medium_number_value(word, at, line_end, readable_end, value);
-    return length != 0 ? length : long_number_value(at, line_end, readable_end, value);
+  if (stops == 0 && line_end - at > 8) {
+    if (const int length = medium_number_value(word, at, line_end, readable_end, value); length != 0)
+      return length;
+    if (is_number_char(at[8])) return long_number_value(at, line_end, readable_end, value);
   }
   return short_number_value(word, stops, at, line_end, value);
 }
 
-}  // namespace
-
-bool shortcut_point(std::string_view line, const char* readable_end, TRealPoint& point) {
+// shortcut_point, inlined where many lines are read.
+inline bool line_point(std::string_view line, const char* readable_end, TRealPoint& point) {
   if constexpr (std::endian::native == std::endian::little) {
     if (line.empty() || static_cast<unsigned char>(line.front()) <= 32) return false;
     const char* const line_end = line.data() + line.size();
@@ -443,6 +443,19 @@ bool shortcut_point(std::string_view line, const char* readable_end, TRealPoint&
   } else {
     return false;
   }
+}
+
+}  // namespace
+
+bool shortcut_point(std::string_view line, const char* readable_end, TRealPoint& point) {
+  return line_point(line, readable_end, point);
+}
+
+std::size_t shortcut_points(const LineList& lines, std::size_t first, std::size_t count,
+                            const char* readable_end, TRealPoint* points) {
+  std::size_t read = 0;
+  while (read < count && line_point(lines[first + read], readable_end, points[read])) ++read;
+  return read;
 }
 
 }  // namespace zirkona

@@ -4,10 +4,12 @@
 // to them; the reasoning stands beside each step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "base/types.h"
+#include "input/line_list.h"
 
 namespace zirkona {
 
@@ -45,5 +47,9 @@ inline constexpr std::uint64_t kExactIntegerLimit = std::uint64_t{1} << 53;
 // every other line, which the plain steps take. The characters up to `readable_end`, which may lie
 // beyond the line's end, may be read.
 bool shortcut_point(std::string_view line, const char* readable_end, TRealPoint& point);
+// The points of `count` lines from lines[first] on, into points[0, count), as long as each has the
+// usual form: the number of lines read, up to the first that has not.
+std::size_t shortcut_points(const LineList& lines, std::size_t first, std::size_t count,
+                            const char* readable_end, TRealPoint* points);
 
 }  // namespace zirkona
