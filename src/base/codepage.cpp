@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <tuple>
 #include <utility>
 
 namespace zirkona {
@@ -23,6 +25,36 @@ void for_each_character(std::string_view utf8, Take take) {
     utf8.remove_prefix(decoded.length);
   }
 }
+
+// The characters of each byte, unassigned bytes standing for their control characters.
+constexpr std::array<char32_t, 256> with_controls(std::array<char32_t, 256> characters) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    if (characters[byte] == 0) characters[byte] = byte;
+  }
+  return characters;
+}
+
+// The bytes of the characters above 0x7F, sorted by character; the count of them.
+constexpr std::pair<std::array<std::pair<char32_t, unsigned char>, 256>, std::size_t> index_of(
+    const std::array<char32_t, 256>& characters) {
+  std::array<std::pair<char32_t, unsigned char>, 256> index{};
+  std::size_t count = 0;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    if (characters[byte] >= 0x80) index[count++] = {characters[byte], static_cast<unsigned char>(byte)};
+  }
+  std::sort(index.begin(), index.begin() + static_cast<std::ptrdiff_t>(count));
+  return {index, count};
+}
+
+// Windows-1252 and its index, made when compiling: every run on Linux needs it, and building it
+// took a sort at each start.
+constexpr std::array<char32_t, 256> kWindows1252 = [] {
+  std::array<char32_t, 256> characters{};
+  for (unsigned byte = 0; byte < 256; ++byte)
+    characters[byte] = byte >= 0x80 && byte <= 0x9F ? kHighControls[byte - 0x80] : byte;
+  return characters;
+}();
+constexpr auto kWindows1252Index = index_of(kWindows1252);
 
 }  // namespace
 
@@ -53,13 +85,12 @@ std::string utf8_to_ansi(std::string_view utf8) {
   return ansi;
 }
 
-CodePage::CodePage(const std::array<char32_t, 256>& characters) : characters_(characters) {
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    if (characters_[byte] == 0) characters_[byte] = byte;
-    if (characters_[byte] >= 0x80) bytes_.emplace_back(characters_[byte], static_cast<unsigned char>(byte));
-  }
-  std::sort(bytes_.begin(), bytes_.end());
+CodePage::CodePage(const std::array<char32_t, 256>& characters) : characters_(with_controls(characters)) {
+  std::tie(bytes_, indexed_) = index_of(characters_);
 }
+
+CodePage::CodePage(const std::array<char32_t, 256>& characters, const Index& index, std::size_t indexed)
+    : characters_(characters), bytes_(index), indexed_(indexed) {}
 
 CodePage::CodePage(std::shared_ptr<const MultiByteConversion> conversion)
     : conversion_(std::move(conversion)) {
@@ -67,10 +98,7 @@ CodePage::CodePage(std::shared_ptr<const MultiByteConversion> conversion)
 }
 
 CodePage CodePage::windows_1252() {
-  std::array<char32_t, 256> characters{};
-  for (unsigned byte = 0; byte < 256; ++byte)
-    characters[byte] = ansi_to_unicode(static_cast<unsigned char>(byte));
-  return CodePage(characters);
+  return CodePage(kWindows1252, kWindows1252Index.first, kWindows1252Index.second);
 }
 
 std::string CodePage::encoded(char32_t ch) const {
@@ -93,9 +121,9 @@ std::string CodePage::round_trip(std::string_view bytes) const {
 
 unsigned char CodePage::from_unicode(char32_t ch) const {
   if (ch < 0x80) return characters_[ch] == ch ? static_cast<unsigned char>(ch) : '?';
-  const auto found =
-      std::lower_bound(bytes_.begin(), bytes_.end(), std::make_pair(ch, static_cast<unsigned char>(0)));
-  return found != bytes_.end() && found->first == ch ? found->second : '?';
+  const auto end = bytes_.begin() + static_cast<std::ptrdiff_t>(indexed_);
+  const auto found = std::lower_bound(bytes_.begin(), end, std::make_pair(ch, static_cast<unsigned char>(0)));
+  return found != end && found->first == ch ? found->second : '?';
 }
 
 std::string CodePage::to_utf8(std::string_view bytes) const {

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "base/utf.h"
 
@@ -56,8 +55,12 @@ class CodePage {
   std::string from_utf8(std::string_view utf8) const;
 
  private:
+  using Index = std::array<std::pair<char32_t, unsigned char>, 256>;
+  CodePage(const std::array<char32_t, 256>& characters, const Index& index, std::size_t indexed);
+
   std::array<char32_t, 256> characters_{};
-  std::vector<std::pair<char32_t, unsigned char>> bytes_;  // sorted by character, above 0x7F
+  Index bytes_{};  // the first `indexed_` sorted by character: the characters above 0x7F
+  std::size_t indexed_ = 0;
   std::shared_ptr<const MultiByteConversion> conversion_;
 };
 

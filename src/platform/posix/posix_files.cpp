@@ -83,9 +83,34 @@ int sync_checked(int fd) {
 // EINTR is not retried; the data was already flushed by fsync where that matters.
 int close_checked(int fd) { return ::close(fd) == 0 || errno == EINTR ? 0 : errno; }
 
+// Letters for temporary names: a splitmix64 sequence from one seed, enough to make names that
+// no other run guesses, at a few instructions a name.
+class NameLetters {
+ public:
+  NameLetters() {
+    // One system call; random_device first asks the processor what it offers, and on a virtual
+    // machine each question is a trap.
+    if (::getrandom(&state_, sizeof state_, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof state_)) {
+      std::random_device device;
+      state_ =
+          (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ static_cast<std::uint64_t>(::getpid());
+    }
+  }
+
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+
+ private:
+  std::uint64_t state_ = 0;
+};
+
 // A hidden name in the folder of `path` that says what made it: ".<name>.zirkona-XXXXXX", the
 // name cut to fit one file name.
-std::string temporary_name(const std::string& path, std::mt19937_64& random) {
+std::string temporary_name(const std::string& path, NameLetters& random) {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static constexpr std::string_view kMaker = ".zirkona-";
   const std::string prefix = folder_prefix(path);
@@ -97,19 +122,9 @@ std::string temporary_name(const std::string& path, std::mt19937_64& random) {
     base.resize(cut);
   }
   std::string name = prefix + "." + base + std::string(kMaker);
-  for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+  std::uint64_t bits = random.next();
+  for (int i = 0; i < 6; ++i, bits >>= 10) name += kLetters[(bits & 1023u) % (sizeof kLetters - 1)];
   return name;
-}
-
-std::mt19937_64 seeded_random() {
-  // One system call; random_device first asks the processor what it offers, and on a virtual
-  // machine each question is a trap.
-  std::uint64_t seed = 0;
-  if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) {
-    std::random_device device;
-    seed = (static_cast<std::uint64_t>(device()) << 32) ^ device();
-  }
-  return std::mt19937_64(seed ^ static_cast<std::uint64_t>(::getpid()));
 }
 
 // Removes a temporary file; false when it stays (the only case in which a failed run leaves one).
@@ -268,7 +283,7 @@ class PosixNewFile final : public NewFile {
 
   Status name_beside(const std::string& target) override {
     if (!temporary_.empty()) return Status();
-    std::mt19937_64 random = seeded_random();
+    NameLetters random;
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string temporary = temporary_name(target, random);
       if (::linkat(AT_FDCWD, self().c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -401,7 +416,7 @@ Status PosixFileSystem::create_beside(const std::string& target, bool unnamed, b
     file = std::make_unique<PosixNewFile>(fd, std::string());
     return Status();
   }
-  std::mt19937_64 random = seeded_random();
+  NameLetters random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temporary = temporary_name(target, random);
     const int fd = open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
