@@ -29,11 +29,17 @@ inline std::uint64_t load_word(const char* at, const char* readable_end) {
   return word;
 }
 
-// The whole bytes of a word that belong to a text of `count` (0 to 8) characters (two shifts, since
-// one by 64 is undefined).
-constexpr std::uint64_t first_bytes(std::ptrdiff_t count) {
-  return ~((~std::uint64_t{0} << (4 * count)) << (4 * count));
-}
+// The whole bytes of a word that belong to a text of `count` (0 to 8) characters.
+constexpr std::uint64_t kFirstBytes[] = {0,
+                                         0xFF,
+                                         0xFFFF,
+                                         0xFFFFFF,
+                                         0xFFFFFFFF,
+                                         0xFFFFFFFFFF,
+                                         0xFFFFFFFFFFFF,
+                                         0xFFFFFFFFFFFFFF,
+                                         0xFFFFFFFFFFFFFFFF};
+constexpr std::uint64_t first_bytes(std::ptrdiff_t count) { return kFirstBytes[count]; }
 
 // Eight digit values, one a byte, the first (most significant) in the lowest byte, as one integer:
 // pairs, fours and the eight combined by three multiplications.
@@ -232,8 +238,9 @@ inline int short_number_value(std::uint64_t word, std::uint64_t stops, const cha
 // digits with the sign counted as one; -1 when it has that form but one quotient cannot decide its
 // value; 0 for every other text, which short_number_value (8 characters) or long_number_value
 // takes.
-inline int medium_number_value(std::uint64_t first, const char* at, const char* line_end,
-                               const char* readable_end, double& value) {
+[[gnu::always_inline]] inline int medium_number_value(std::uint64_t first, const char* at,
+                                                      const char* line_end, const char* readable_end,
+                                                      double& value) {
   // 1. The length. The third word is read only where the line goes on, since only the line lies
   // within `readable_end`.
   const std::ptrdiff_t line_size = line_end - at;
