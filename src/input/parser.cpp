@@ -259,7 +259,8 @@ bool parse_lines(LineList& lines, std::vector<TRealPoint>& points, std::int64_t&
       if (next == lines.size()) break;
       declined = count < room;
     }
-    if (TRealPoint point; shortcut && !declined && shortcut_point(lines[next], readable_end, point)) {
+    if (TRealPoint point;
+        shortcut && !declined && shortcut_points(lines, next, 1, readable_end, &point) == 1) {
       if (next != kept) lines.copy_line(kept, next);
       store_point(points, nbrpoints, point, lines.size());
       ++kept;

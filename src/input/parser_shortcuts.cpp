@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 
 namespace zirkona {
 namespace {
@@ -189,7 +190,6 @@ constexpr Marks number_marks(std::uint64_t word, std::uint64_t text) {
   const std::uint64_t minus = (word << 4) & marks;
   return {minus, marks & ~minus};
 }
-constexpr bool has_marks(std::uint64_t word, std::uint64_t text) { return (~word & kBit4 & text) != 0; }
 
 // ---------------------------------------------------------------------------------------------
 // Numbers of at most eight characters, the usual ones, in one word.
@@ -260,9 +260,11 @@ inline int short_number_value(std::uint64_t word, std::uint64_t stops, const cha
   const std::uint64_t second_text = first_bytes(second_size);
   const std::uint64_t third_text = first_bytes(third_size);
   const auto [minus, point] = number_marks(first, ~std::uint64_t{0});
-  if (second_size == 0 || has_marks(second, second_text) || has_marks(third, third_text) ||
-      (minus & ~std::uint64_t{0x10}) != 0 || point == 0 || (point & (point - 1)) != 0 ||
-      length - 1 > kMaxGatheredDigits)
+  // (One test of all, with | rather than ||: cheaper than a branch each. Bit 4 clear marks a
+  // '-' or '.' as in number_marks.)
+  const std::uint64_t later_marks = (~second & kBit4 & second_text) | (~third & kBit4 & third_text);
+  if ((second_size == 0) | (later_marks != 0) | ((minus & ~std::uint64_t{0x10}) != 0) | (point == 0) |
+      ((point & (point - 1)) != 0) | (length - 1 > kMaxGatheredDigits))
     return 0;
   // 3. The digits: the sign's byte a zero, the bytes above the point one down; the bytes after
   // the text are zeros. The first eight places are all digits (nine characters or more, one of
@@ -430,7 +432,7 @@ bool is_number_char(char c) { return c == '-' || c == '.' || (c >= '0' && c <= '
   return short_number_value(word, stops, at, line_end, value);
 }
 
-// shortcut_point, inlined where many lines are read.
+// The point of `line` when it has the usual form (shortcut_points).
 inline bool line_point(std::string_view line, const char* readable_end, TRealPoint& point) {
   if constexpr (std::endian::native == std::endian::little) {
     if (line.empty() || static_cast<unsigned char>(line.front()) <= 32) return false;
@@ -453,10 +455,6 @@ inline bool line_point(std::string_view line, const char* readable_end, TRealPoi
 }
 
 }  // namespace
-
-bool shortcut_point(std::string_view line, const char* readable_end, TRealPoint& point) {
-  return line_point(line, readable_end, point);
-}
 
 std::size_t shortcut_points(const LineList& lines, std::size_t first, std::size_t count,
                             const char* readable_end, TRealPoint* points) {

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "base/types.h"
 #include "input/line_list.h"
@@ -42,13 +41,12 @@ inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5
                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 inline constexpr std::uint64_t kExactIntegerLimit = std::uint64_t{1} << 53;
 
-// The point of `line` when it has the usual form: no blank at its start, x, one space or TAB,
-// spaces, y, spaces to its end, each number valid and of a size the shortcuts value. False for
-// every other line, which the plain steps take. The characters up to `readable_end`, which may lie
-// beyond the line's end, may be read.
-bool shortcut_point(std::string_view line, const char* readable_end, TRealPoint& point);
-// The points of `count` lines from lines[first] on, into points[0, count), as long as each has the
-// usual form: the number of lines read, up to the first that has not.
+// The points of `count` lines from lines[first] on, into points[0, count), as long as each line has
+// the usual form: no blank at its start, x, one space or TAB, spaces, y, spaces to its end, each
+// number valid and of a size the shortcuts value. Returns the number of lines read, up to the first
+// that has not that form, which the plain steps take (the entry of `points` for it is left
+// undefined). The characters up to `readable_end` (the end of the list's text), which may lie
+// beyond a line's end, may be read.
 std::size_t shortcut_points(const LineList& lines, std::size_t first, std::size_t count,
                             const char* readable_end, TRealPoint* points);
 
