@@ -7,7 +7,9 @@
 #include <emmintrin.h>
 #endif
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "base/types.h"
 
@@ -36,6 +38,16 @@ inline int mask_not_at_most(Pair a, Pair b) { return _mm_movemask_pd(_mm_cmpnle_
 // a > b (false for a NaN); |a|.
 inline int mask_greater(Pair a, Pair b) { return _mm_movemask_pd(_mm_cmpgt_pd(a, b)); }
 inline Pair magnitude(Pair a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+// As the instructions: a < b ? a : b and a > b ? a : b, so b where either is a NaN.
+inline Pair minimum(Pair a, Pair b) { return _mm_min_pd(a, b); }
+inline Pair maximum(Pair a, Pair b) { return _mm_max_pd(a, b); }
+// Lanes of all ones where a <= b, a > b; and the bitwise operations on such masks and values.
+inline Pair at_most(Pair a, Pair b) { return _mm_cmple_pd(a, b); }
+inline Pair above(Pair a, Pair b) { return _mm_cmpgt_pd(a, b); }
+inline Pair bits_and(Pair a, Pair b) { return _mm_and_pd(a, b); }
+inline Pair bits_and_not(Pair a, Pair b) { return _mm_andnot_pd(a, b); }  // ~a & b
+inline Pair bits_or(Pair a, Pair b) { return _mm_or_pd(a, b); }
+inline Pair bits_xor(Pair a, Pair b) { return _mm_xor_pd(a, b); }
 
 #else
 
@@ -62,6 +74,38 @@ inline int mask_not_at_most(Pair a, Pair b) {
 }
 inline int mask_greater(Pair a, Pair b) { return (a.low > b.low ? 1 : 0) | (a.high > b.high ? 2 : 0); }
 inline Pair magnitude(Pair a) { return Pair{std::fabs(a.low), std::fabs(a.high)}; }
+inline Pair minimum(Pair a, Pair b) {
+  return Pair{a.low < b.low ? a.low : b.low, a.high < b.high ? a.high : b.high};
+}
+inline Pair maximum(Pair a, Pair b) {
+  return Pair{a.low > b.low ? a.low : b.low, a.high > b.high ? a.high : b.high};
+}
+namespace detail {
+inline double mask(bool set) { return std::bit_cast<double>(set ? ~std::uint64_t{0} : std::uint64_t{0}); }
+template <class Op>
+inline Pair bitwise(Pair a, Pair b, Op op) {
+  const auto lane = [op](double u, double v) {
+    return std::bit_cast<double>(op(std::bit_cast<std::uint64_t>(u), std::bit_cast<std::uint64_t>(v)));
+  };
+  return Pair{lane(a.low, b.low), lane(a.high, b.high)};
+}
+}  // namespace detail
+inline Pair at_most(Pair a, Pair b) {
+  return Pair{detail::mask(a.low <= b.low), detail::mask(a.high <= b.high)};
+}
+inline Pair above(Pair a, Pair b) { return Pair{detail::mask(a.low > b.low), detail::mask(a.high > b.high)}; }
+inline Pair bits_and(Pair a, Pair b) {
+  return detail::bitwise(a, b, [](std::uint64_t u, std::uint64_t v) { return u & v; });
+}
+inline Pair bits_and_not(Pair a, Pair b) {
+  return detail::bitwise(a, b, [](std::uint64_t u, std::uint64_t v) { return ~u & v; });
+}
+inline Pair bits_or(Pair a, Pair b) {
+  return detail::bitwise(a, b, [](std::uint64_t u, std::uint64_t v) { return u | v; });
+}
+inline Pair bits_xor(Pair a, Pair b) {
+  return detail::bitwise(a, b, [](std::uint64_t u, std::uint64_t v) { return u ^ v; });
+}
 
 #endif
 

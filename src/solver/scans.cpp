@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -28,17 +29,23 @@
 // 2^-1072. The plain scan's winner, the first pair at the largest d, is such a pair, and so is
 // every pair that ties with it; every other pair has d < d_m and cannot win. So the plain rule
 // applied, in scan order, to any subsequence of the pairs that holds every pair with
-// s >= s_m (1 - 2^-41) finds the same winner. The running threshold, the largest estimate met so
-// far less 2^-40 of it, never exceeds that bound. The bounds need an extent of at least 2^-400
-// (so R_m >= 2^-800 and d_m is normal) and coordinates of at most 2^500 (no estimate overflows;
-// no distance does either, so the fast scan never throws where the plain one would not: sets
-// beyond go the plain way, which throws where it must).
+// s >= s_m (1 - 2^-41) finds the same winner, and so does its form for any order of them: the
+// largest d, and of the pairs at it the first in scan order. The running threshold, the largest estimate met
+// so far less 2^-40 of it, never exceeds that bound. The bounds need an extent of at least 2^-400 (so R_m >=
+// 2^-800 and d_m is normal) and coordinates of at most 2^500 (no estimate overflows; no distance does either,
+// so the fast scan never throws where the plain one would not: sets beyond go the plain way, which throws
+// where it must).
 //
 // The pruning. For any point c the ends i, j of a pair q satisfy sqrt(R_q) <= |i - c| + r_c, with
 // r_c the largest distance from c. For any pair L, s_m >= s_L, so a pair q as above has
-// sqrt(R_q) >= sqrt(R_L) (1 - 2^-47). Double roots of the estimates are within 2^-50 and 2^-536
-// of the true distances; so the test (|i - c| + r_c) (1 + 2^-40) >= |L| (1 - 2^-40) on computed
-// values keeps both ends of every such q. Only the pairs of the points it keeps are scanned.
+// sqrt(R_q) >= sqrt(R_L) (1 - 2^-47), and both its ends lie at least
+// t = sqrt(R_L) (1 - 2^-47) - r_c from c. Double roots of the estimates are within 2^-50 of the
+// true distances, so lower = sqrt(s_L) (1 - 2^-40) lies below sqrt(R_L) (1 - 2^-47) and
+// reach (1 + 2^-40) above r_c, each by more than 2^-42 of itself, and near_end, their difference
+// rounded once, is at most t. An end at |i - c| >= near_end has, by (1), s_i >=
+// near_end^2 (1 - 2^-50) - 2^-1072, above near_end^2 (1 - 2^-40) computed as long as near_end is
+// at least 2^-500; so the test s_i >= near_end^2 (1 - 2^-40) keeps both ends of every such q (below
+// 2^-500 every point is kept). Only the pairs of the points it keeps are scanned.
 //
 // Windows around the antipodes. When many points survive the pruning (they lie on or near a
 // circle about c), their pairs are not all scanned. With a = |i - c| and b = |j - c| (both at most
@@ -50,14 +57,25 @@
 // w <= (pi/2) * 2 sin(w/2) = (pi/2) sqrt(2 (1 - cos w)) <= (pi/2) sqrt(2 (1 + C_i)).
 // C_i grows with a (its derivative is (a^2 - r^2 + lower^2) / (2 a^2 r) > 0), so a = r gives one
 // width for every end: 1 + C = 2 - lower^2 / (2 r^2), positive since lower < 2r.
-// Directions are measured by a pseudo-angle p in [0, 4) (one division, no trigonometry) that
-// never grows faster than the angle and takes the opposite direction to p + 2; so
-// |p_j - (p_i + 2)| <= w (mod 4). Every computed value here (r, C, p) is within a relative 2^-46
-// of its true value, or 2^-46 times the sum of its terms; the window is widened by 2^-30 of those
-// terms and by 2^-30 in p, which covers them many times over. Each window is read from buckets of
-// p; each point's candidates are taken in index order, so the pairs are looked at in scan order,
-// under a running threshold as in the block scan below: the largest estimate of the pairs met
-// before, less 2^-40 of it.
+// Directions are measured by a pseudo-angle in [0, 4), P = base +- (u or v) / sqrt(2) for the unit
+// direction (u, v): 0.5 + v/sqrt(2) right of c (|v| <= |u|, u > 0), 1.5 - u/sqrt(2) above,
+// 2.5 - v/sqrt(2) left and 3.5 + u/sqrt(2) below. It is continuous, grows with the angle at a rate
+// between 1/2 and 1/sqrt(2), and the opposite direction lies at P + 2 (mod 4); so
+// |P_j - (P_i + 2)| <= w (mod 4). It is computed without a division as base +- g dy (or dx),
+// g = 1/(sqrt(2) r), which for an end at a from c is off by at most (1 - a/r) / 2 plus rounding:
+// by (1 - near_end / r) / 2 for the ends of the pairs that matter. Every other computed value here
+// (r, C, the differences) is within a relative 2^-46 of its true value, or 2^-46 times the sum of
+// its terms; the window is widened by (1 - near_end / r), by 2^-30 of those terms and by 2^-30 in
+// P, which covers them many times over. Bucket b holds the ends whose P lies in [b, b + 1) / u
+// (u buckets to a unit of P, a power of two, so that P u is exact): a pair that matters has its
+// buckets within K = ceil(W u) of opposite (B/2 apart, B = 4u buckets, W the widened width), so
+// each end of the buckets 0 to B/2 + K is paired with the ends of the 2K + 1 buckets about its
+// opposite one, and that takes every such pair at least once, since when one end's bucket lies
+// past B/2 + K the other's lies in 1 to B/2 + K - 1. Blocks of candidates may read past a window:
+// more pairs do no harm. The pairs come in no useful order, so the plain rule is taken in its form
+// for any order: the largest d, and of the pairs at it the first in scan order. A running
+// threshold, as in the block scan below (the largest estimate of the pairs met before, less 2^-40
+// of it), leaves out pairs that cannot matter.
 //
 // containsall. With l = radius + tolerance (at least 1e-6, so 2^-1072 is negligible against l^2),
 // an estimate s <= l^2 (1 - 2^-40), computed in double, gives by (1) R <= l^2 (1 - 2^-41), and by
@@ -97,8 +115,10 @@ constexpr double kMargin = 0x1p-40;
 constexpr std::size_t kBlock = 8;
 // Fewer ends than this are scanned pair by pair: building the windows would cost more.
 constexpr std::size_t kWindowMinEnds = 256;
-// More ends than this are scanned pair by pair, so that a bucket's number and a window's size in
-// buckets fit 16 bits (there are never more than twice as many buckets as ends).
+// The ends of a bucket, on average, where the ends lie evenly about c.
+constexpr std::size_t kEndsPerBucket = 2;
+// More ends than this are scanned pair by pair, so that an end's number and its bucket's fit 16
+// bits.
 constexpr std::size_t kWindowMaxEnds = std::size_t{1} << 15;
 // The windows are used only when they hold at most this share of all pairs of ends: a pair in a
 // window costs several times a pair of the block scan.
@@ -109,6 +129,10 @@ constexpr double kWindowMinLengthOverReach = 1 + 0x1p-8;
 constexpr double kWindowSlack = 0x1p-30;
 // pi/2 rounded up.
 constexpr double kHalfPiAbove = 0x1.921FB54442D19p0;
+// The square root of 1/2, rounded to nearest.
+constexpr double kRootHalf = 0x1.6A09E667F3BCDp-1;
+// The pruning's least distance from c, below which it keeps every point.
+constexpr double kPruningMinDistance = 0x1p-500;
 
 // A value as two doubles whose sum is exact.
 struct TwoDoubles {
@@ -181,19 +205,88 @@ struct LongestSquare {
   }
 };
 
+// The plain scan's rule over the pairs that matter taken in any order: the largest distance
+// rounded to double, and of the pairs at it the first in scan order, as the plain scan finds it.
+// From the extended square of each pair's distance: the root and its rounding are monotone, so
+// the largest square met so far (square_top) has its root at dlargest, and a pair whose square is
+// not above it reaches at most dlargest; it needs its root only when it comes before the pair
+// held in scan order, which could then tie with it. Only for sets whose distances cannot overflow
+// (the fast scans' bounds), since the root is where it would.
+struct LongestAnyOrder {
+  double dlargest = 0;
+  Extended square_top = 0;
+  PointPair pair;
+
+  // The pair (i, j), i < j, with the extended square of its distance.
+  void consider_square(Extended square, std::int32_t i, std::int32_t j) {
+    // One comparison of both indexes: which of the two comes first is as good as random.
+    const bool earlier =
+        (std::uint64_t{static_cast<std::uint32_t>(i)} << 32 | static_cast<std::uint32_t>(j)) <
+        (std::uint64_t{static_cast<std::uint32_t>(pair.ia)} << 32 | static_cast<std::uint32_t>(pair.ib));
+    if (square > square_top) {
+      square_top = square;
+      const double d = to_double(square_root(square));
+      if (d > dlargest || earlier) {
+        dlargest = d;
+        pair = PointPair{i, j};
+      }
+    } else if (earlier && to_double(square_root(square)) == dlargest) {
+      pair = PointPair{i, j};
+    }
+  }
+};
+
 struct Box {
   double minx, maxx, miny, maxy;
 };
 
+// Two running minima and maxima of (x, y) pairs, so that they do not wait for each other. As
+// std::min and std::max would take them, in the same order of operands.
 Box bounding_box(std::span<const TRealPoint> points) {
-  Box box{points[0].x, points[0].x, points[0].y, points[0].y};
-  for (const TRealPoint& p : points) {
-    box.minx = std::min(box.minx, p.x);
-    box.maxx = std::max(box.maxx, p.x);
-    box.miny = std::min(box.miny, p.y);
-    box.maxy = std::max(box.maxy, p.y);
+  using namespace double_pair;
+  Pair low[2] = {load(points[0]), load(points[0])};
+  Pair high[2] = {low[0], low[0]};
+  std::size_t k = 0;
+  for (; k + 2 <= points.size(); k += 2) {
+    for (std::size_t lane = 0; lane < 2; ++lane) {
+      const Pair p = load(points[k + lane]);
+      low[lane] = minimum(p, low[lane]);
+      high[lane] = maximum(p, high[lane]);
+    }
   }
-  return box;
+  if (k < points.size()) {
+    const Pair p = load(points[k]);
+    low[0] = minimum(p, low[0]);
+    high[0] = maximum(p, high[0]);
+  }
+  alignas(16) double lows_out[2];
+  alignas(16) double highs_out[2];
+  store(lows_out, minimum(low[1], low[0]));
+  store(highs_out, maximum(high[1], high[0]));
+  return Box{lows_out[0], highs_out[0], lows_out[1], highs_out[1]};
+}
+
+// The largest estimate from (x, y), over four running maxima (two points at a time) that do not
+// wait for each other.
+double largest_estimate(std::span<const TRealPoint> points, double x, double y) {
+  using namespace double_pair;
+  const Pair from = load(TRealPoint{x, y});
+  Pair largest[2] = {both(-1), both(-1)};
+  std::size_t k = 0;
+  for (; k + 4 <= points.size(); k += 4) {
+    for (std::size_t lane = 0; lane < 2; ++lane) {
+      const Pair d0 = sub(load(points[k + 2 * lane]), from);
+      const Pair d1 = sub(load(points[k + 2 * lane + 1]), from);
+      const Pair q0 = mul(d0, d0);
+      const Pair q1 = mul(d1, d1);
+      largest[lane] = maximum(add(lows(q0, q1), highs(q0, q1)), largest[lane]);
+    }
+  }
+  alignas(16) double lanes[2];
+  store(lanes, maximum(largest[1], largest[0]));
+  double square = std::max(lanes[0], lanes[1]);
+  for (; k < points.size(); ++k) square = std::max(square, estimate(points[k].x, points[k].y, x, y));
+  return square;
 }
 
 // The index of the point with the largest estimate from (x, y), and that estimate.
@@ -203,33 +296,11 @@ struct Farthest {
 };
 
 Farthest farthest_from(std::span<const TRealPoint> points, double x, double y) {
-  // The largest estimate first, over four running maxima that do not wait for each other, then
-  // the first point that has it.
-  double largest[4] = {-1, -1, -1, -1};
-  std::size_t k = 0;
-  for (; k + 4 <= points.size(); k += 4) {
-    for (std::size_t lane = 0; lane < 4; ++lane)
-      largest[lane] = std::max(largest[lane], estimate(points[k + lane].x, points[k + lane].y, x, y));
-  }
-  for (; k < points.size(); ++k) largest[0] = std::max(largest[0], estimate(points[k].x, points[k].y, x, y));
-  const double square = std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
-  for (k = 0; k < points.size(); ++k) {
+  const double square = largest_estimate(points, x, y);
+  for (std::size_t k = 0; k < points.size(); ++k) {
     if (estimate(points[k].x, points[k].y, x, y) == square) return Farthest{k, square};
   }
   return Farthest{};
-}
-
-// The direction of (dx, dy), not both zero, as a pseudo-angle in [0, 4): 0 along +x, 1 along +y,
-// 2 along -x, 3 along -y, in between by t = |dy| / (|dx| + |dy|): t, 2 - t, 2 + t and 4 - t in
-// the four quadrants. It grows with the angle, at a rate between 1/2 and 1, and the opposite
-// direction lies at +2 (mod 4). Without branches: the quadrants of a circle's points in index
-// order are as good as random.
-double pseudo_angle(double dx, double dy) {
-  const double t = std::fabs(dy) / (std::fabs(dx) + std::fabs(dy));
-  const bool left = dx < 0;
-  const bool below = dy < 0;
-  const double base = left ? 2.0 : (below ? 4.0 : 0.0);
-  return left == below ? base + t : base - t;
 }
 
 // Whether the windows below can pay at all: enough ends, not too many for their fields, and pairs
@@ -240,29 +311,29 @@ bool windows_may_pay(std::size_t count, double reach, double lower) {
 }
 
 // The window scan (see the top of the file) over the points `ends` (indexes, ascending) about
-// c = (cx, cy), where no point lies farther from c than `reach` (up to the estimates' error) and
-// every pair that matters is at least `lower` long. Only for sets that windows_may_pay() lets
-// through.
+// c = (cx, cy), where no point lies farther from c than `reach` (up to the estimates' error),
+// every pair that matters is at least `lower` long and each of its ends at least `near_end` from
+// c. Only for sets that windows_may_pay() lets through.
 class WindowScan {
  public:
-  WindowScan(const TRealPoint* end_points, const std::vector<std::int32_t>& ends, double cx, double cy,
-             double reach, double lower)
+  WindowScan(const TRealPoint* end_points, std::span<const std::int32_t> ends, double cx, double cy,
+             double reach, double lower, double near_end)
       : end_points_(end_points),
         ends_(ends),
         count_(ends.size()),
         cx_(cx),
         cy_(cy),
         r_(reach * (1 + kMargin)),
-        lower_(lower) {
-    while (bucket_count_ < count_) bucket_count_ *= 2;
-    units_ = static_cast<std::int64_t>(bucket_count_ / 4);
-    per_unit_ = static_cast<double>(units_);
+        lower_(lower),
+        near_end_(near_end) {
+    while (bucket_count_ * kEndsPerBucket < count_) bucket_count_ *= 2;
+    per_unit_ = static_cast<double>(bucket_count_ / 4);
   }
 
   // Applies the plain rule to every pair of ends whose estimate reaches the running threshold, in
-  // scan order, into `exact`. False, with `exact` untouched, when the windows would not pay.
-  bool run(double long_square, LongestSquare& exact) {
-    if (!place_ends()) return false;
+  // any order, into `exact`. False, with `exact` untouched, when the windows would not pay.
+  bool run(double long_square, LongestAnyOrder& exact) {
+    if (!narrow() || !place_ends()) return false;
     fill_buckets();
     if (!pays()) return false;
     scan(long_square, exact);
@@ -270,172 +341,172 @@ class WindowScan {
   }
 
  private:
-  // An end's bucket of the pseudo-angle of its direction, and the buckets of its window: a first
-  // bucket (possibly below 0 or past the last, to be taken modulo their number) and a number of
-  // buckets, at most all of them. Eight bytes an end, since memory first touched costs more than
-  // the work on it: the bucket and the size fit 16 bits, as there are at most kWindowMaxEnds ends.
-  struct EndWindow {
-    std::int32_t from;
-    std::uint16_t bucket;
-    std::uint16_t size;
-  };
-
   const TRealPoint& at(std::size_t k) const { return end_points_[k]; }
-  std::size_t bucket_of(double p) const {
-    return std::min(bucket_count_ - 1, static_cast<std::size_t>(p * per_unit_));
-  }
-  // Modulo the number of buckets, a power of two (two's complement, so also below 0).
-  std::size_t wrapped(std::int64_t b) const { return static_cast<std::size_t>(b) & (bucket_count_ - 1); }
 
-  // The half-width of every window about the opposite direction, one for all ends.
-  double half_width() const {
+  // The half-width of every window about the opposite direction in the pseudo-angle, one for all
+  // ends, and the buckets it reaches on either side; false when it reaches round the circle.
+  bool narrow() {
     const double slack = kWindowSlack * ((2 * r_ * r_ + lower_ * lower_) / (2 * r_ * r_) + 1);
     const double versine = std::max(0.0, 2 - lower_ * lower_ / (2 * r_ * r_) + slack);
-    return kHalfPiAbove * std::sqrt(2 * versine) * (1 + kWindowSlack) + kWindowSlack;
+    const double angle = kHalfPiAbove * std::sqrt(2 * versine) * (1 + kWindowSlack) + kWindowSlack;
+    // Each end's pseudo-angle is off by at most half its shortfall from r, and by rounding.
+    const double spread = near_end_ > 0 ? 1 - near_end_ / r_ : 1;
+    const double width = angle + spread + kWindowSlack;
+    if (!(width * per_unit_ < static_cast<double>(bucket_count_ / 4))) return false;
+    reach_ = static_cast<std::size_t>(width * per_unit_) + 1;
+    return 2 * reach_ + 1 < bucket_count_;
   }
 
-  // Each end's bucket and window, and the number of ends in each bucket; false when an end lies at
-  // c itself, which has no direction.
+  // Each end's bucket, and the number of ends in each bucket; false when an end lies at c itself,
+  // which has no direction. Two ends at a time, without branches: the quadrants of a circle's
+  // points in index order are as good as random.
   bool place_ends() {
-    // The directions first, in a pass without branches (an end at c is given 0, never used).
-    const std::unique_ptr<double[]> directions(new double[count_]);
-    bool at_centre = false;
-    for (std::size_t k = 0; k < count_; ++k) {
-      const double dx = at(k).x - cx_;
-      const double dy = at(k).y - cy_;
-      const bool none = dx == 0 && dy == 0;
-      at_centre |= none;
-      directions[k] = pseudo_angle(none ? 1.0 : dx, dy);
+    using namespace double_pair;
+    bucket_.reset(new std::uint16_t[count_]);
+    // Room for the buckets, their copies past the last one (the windows that wrap round) and one
+    // more at the front (see fill_buckets).
+    bounds_.assign(bucket_count_ + 2 * reach_ + 3, 0);
+    const double scale = kRootHalf / r_;
+    const Pair centre_x = both(cx_);
+    const Pair centre_y = both(cy_);
+    const Pair zero = both(0.0);
+    const Pair last = both(static_cast<double>(bucket_count_) - 0.5);
+    int at_centre = 0;
+    for (std::size_t k = 0; k < count_; k += 2) {
+      const std::size_t second = k + 1 < count_ ? k + 1 : k;
+      const Pair p0 = load(at(k));
+      const Pair p1 = load(at(second));
+      const Pair dx = sub(lows(p0, p1), centre_x);
+      const Pair dy = sub(highs(p0, p1), centre_y);
+      const Pair ax = magnitude(dx);
+      const Pair ay = magnitude(dy);
+      at_centre |= ~mask_greater(add(ax, ay), zero) & 3;
+      // Right or left of c (|dy| <= |dx|), else above or below; the first of the two (right,
+      // above), else the second.
+      const Pair across = at_most(ay, ax);
+      const Pair first = bits_or(bits_and(across, above(dx, zero)), bits_and_not(across, above(dy, zero)));
+      const Pair along = bits_or(bits_and(across, dy), bits_and_not(across, dx));
+      const Pair base = add(add(both(0.5), bits_and_not(across, both(1.0))), bits_and_not(first, both(2.0)));
+      const Pair flip = bits_and(bits_xor(across, first), both(-0.0));
+      const Pair angle = add(base, bits_xor(mul(both(scale), along), flip));
+      alignas(16) double position[2];
+      store(position, minimum(maximum(mul(angle, both(per_unit_)), zero), last));
+      for (std::size_t lane = 0; lane <= second - k; ++lane) {
+        const auto bucket = static_cast<std::uint16_t>(position[lane]);
+        bucket_[k + lane] = bucket;
+        ++bounds_[bucket + 1u];
+      }
     }
-    if (at_centre) return false;
-    const double width = half_width();
-    // Written whole below, so left uninitialised.
-    windows_.reset(new EndWindow[count_]);
-    bounds_.assign(bucket_count_ + 3, 0);
-    for (std::size_t k = 0; k < count_; ++k) {
-      const double direction = directions[k];
-      const double centre = direction + 2;
-      // Buckets by truncation, which is the floor for positive values: the window's end lies
-      // above 2, and its start above -2 (its width is below pi), so 4 is added first. That sum
-      // rounds by less than 2^-49, far inside the window's slack.
-      const std::int64_t from = static_cast<std::int64_t>((centre - width + 4) * per_unit_) - 4 * units_;
-      const std::int64_t size =
-          std::min(static_cast<std::int64_t>((centre + width) * per_unit_) - from + 1, 4 * units_);
-      const std::size_t bucket = bucket_of(direction);
-      windows_[k] = EndWindow{static_cast<std::int32_t>(from), static_cast<std::uint16_t>(bucket),
-                              static_cast<std::uint16_t>(size)};
-      ++bounds_[bucket + 2];
-      widest_ = std::max(widest_, static_cast<std::size_t>(size));
-    }
-    return true;
+    return at_centre == 0;
   }
 
-  // The buckets, each holding its ends in index order: bucket b is order_[start_[b], start_[b + 1]).
+  // The ends of each bucket side by side: bucket b is order_[start_[b], start_[b + 1]), and the
+  // buckets past the last repeat the first ones, 2 reach_ + 1 of them, so that no window wraps.
   void fill_buckets() {
-    for (std::size_t b = 2; b < bucket_count_ + 2; ++b) {
+    for (std::size_t b = 1; b <= bucket_count_; ++b) {
       fullest_ = std::max<std::size_t>(fullest_, bounds_[b]);
       bounds_[b] += bounds_[b - 1];
     }
-    // bounds_[b + 2] is now the end of bucket b; filled from the back, it becomes its start.
-    order_.reset(new std::uint32_t[count_]);  // every slot is filled
-    for (std::size_t k = count_; k-- > 0;)
-      order_[--bounds_[windows_[k].bucket + 2]] = static_cast<std::uint32_t>(k);
-    start_ = bounds_.data() + 2;
-    bounds_[bucket_count_ + 2] = static_cast<std::uint32_t>(count_);
+    // bounds_[b + 1] is now the end of bucket b; filled from the back, it becomes its start.
+    const std::size_t copies_end = bounds_[2 * reach_ + 2];
+    order_.reset(new std::uint16_t[count_ + copies_end + kBlock]);
+    for (std::size_t k = count_; k-- > 0;) order_[--bounds_[bucket_[k] + 1u]] = static_cast<std::uint16_t>(k);
+    start_ = bounds_.data() + 1;
+    for (std::size_t b = bucket_count_; b <= bucket_count_ + 2 * reach_ + 1; ++b)
+      start_[b] = static_cast<std::uint32_t>(count_) + start_[b - bucket_count_];
+    for (std::size_t slot = 0; slot < copies_end; ++slot) order_[count_ + slot] = order_[slot];
+    // Whole blocks read past a window's end: any ends will do there.
+    for (std::size_t slot = count_ + copies_end; slot < count_ + copies_end + kBlock; ++slot)
+      order_[slot] = 0;
   }
 
-  // Whether the windows pay: the buckets they span and the ends they hold, against all pairs.
-  // Counted only when a bound by the fullest bucket does not settle it already.
+  // The first slot of the window of bucket b, and its end.
+  std::uint32_t window_from(std::size_t b) const { return start_[b + bucket_count_ / 2 - reach_]; }
+  std::uint32_t window_to(std::size_t b) const { return start_[b + bucket_count_ / 2 + reach_ + 1]; }
+  // The buckets scanned: with their windows they hold every pair that matters (see the top).
+  std::size_t scanned_buckets() const { return bucket_count_ / 2 + reach_ + 1; }
+
+  // Whether the windows pay: the blocks they read, against all pairs. Counted only when a bound by
+  // the fullest bucket does not settle it already.
   bool pays() const {
     const std::size_t work_limit = count_ * (count_ - 1) / 2 / kWindowShare;
-    if (count_ * widest_ * (1 + fullest_) <= work_limit) return true;
+    const std::size_t ends = start_[scanned_buckets()];
+    if (ends * ((2 * reach_ + 1) * fullest_ + kBlock) <= work_limit) return true;
     std::size_t work = 0;
-    for (const EndWindow& window : std::span<const EndWindow>(windows_.get(), count_)) {
-      const std::size_t from = wrapped(window.from);
-      const auto size = static_cast<std::size_t>(window.size);
-      work += size + (from + size <= bucket_count_
-                          ? start_[from + size] - start_[from]
-                          : (count_ - start_[from]) + start_[from + size - bucket_count_]);
-    }
+    for (std::size_t b = 0; b < scanned_buckets(); ++b)
+      work += (start_[b + 1] - start_[b]) * (window_to(b) - window_from(b) + kBlock);
     return work <= work_limit;
   }
 
-  // The pairs of each end with the later ends in its window, in index order: estimates, and for
-  // those that come near the largest estimate before this end the extended square of the
-  // distance, then the plain rule over them in scan order.
-  void scan(double long_square, LongestSquare& exact) const {
+  // The pairs of each end of the scanned buckets with the ends of its bucket's window, a block at
+  // a time: estimates, and the plain rule for those that come near the largest estimate so far.
+  void scan(double long_square, LongestAnyOrder& exact) const {
+    using namespace double_pair;
     double longest = long_square;
     double threshold = longest - longest * kMargin;
-    struct Near {
-      std::uint32_t other;
-      double square;
-    };
-    // One end's pairs, to be put in index order: room for the fullest window.
-    const std::size_t most_slots = std::min(count_, widest_ * (fullest_ + 1));
-    const std::unique_ptr<Near[]> group(new Near[most_slots + 1]);
-    for (std::size_t a = 0; a + 1 < count_; ++a) {
-      const EndWindow& window = windows_[a];
-      const TRealPoint p = at(a);
-      std::size_t kept = 0;
-      const auto scan_slots = [&](std::uint32_t begin, std::uint32_t end) {
-        for (std::uint32_t slot = begin; slot < end; ++slot) {
-          const std::uint32_t other = order_[slot];
-          const TRealPoint& q = at(other);
-          const double square = estimate(p.x, p.y, q.x, q.y);
-          // One test for both conditions: the order of the two ends is as good as random.
-          if ((other > a) & (square >= threshold)) {
-            group[kept++] = Near{other, square};
-            longest = std::max(longest, square);
-          }
+    const std::uint32_t scanned = start_[scanned_buckets()];
+    for (std::uint32_t slot = 0; slot < scanned; ++slot) {
+      const std::uint16_t end = order_[slot];
+      const TRealPoint p = at(end);
+      const Pair point = load(p);
+      const std::size_t bucket = bucket_[end];
+      const std::uint32_t to = window_to(bucket);
+      for (std::uint32_t from = window_from(bucket); from < to; from += kBlock) {
+        alignas(16) double squares[kBlock];
+        const Pair near_square = both(threshold);
+        int near = 0;
+        for (std::size_t t = 0; t < kBlock; t += 2) {
+          const Pair d0 = sub(load(at(order_[from + t])), point);
+          const Pair d1 = sub(load(at(order_[from + t + 1])), point);
+          const Pair q0 = mul(d0, d0);
+          const Pair q1 = mul(d1, d1);
+          const Pair square = add(lows(q0, q1), highs(q0, q1));
+          store(&squares[t], square);
+          near |= mask_at_least(square, near_square) << t;
         }
-      };
-      // The window's buckets lie side by side in order_: one run of slots, or two where the
-      // window wraps round past the last bucket.
-      const std::size_t from = wrapped(window.from);
-      const auto size = static_cast<std::size_t>(window.size);
-      if (from + size <= bucket_count_) {
-        scan_slots(start_[from], start_[from + size]);
-      } else {
-        scan_slots(start_[from], static_cast<std::uint32_t>(count_));
-        scan_slots(0, start_[from + size - bucket_count_]);
-      }
-      threshold = longest - longest * kMargin;
-      if (kept == 0) continue;
-      if (kept > 1)
-        std::sort(group.get(), group.get() + kept,
-                  [](const Near& u, const Near& v) { return u.other < v.other; });
-      for (const Near& pair : std::span<const Near>(group.get(), kept)) {
-        if (pair.square >= threshold)
-          exact.consider_square(squared_distance(p, at(pair.other)), ends_[a], ends_[pair.other]);
+        for (; near != 0; near &= near - 1) {
+          const auto t = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(near)));
+          if (!(squares[t] >= threshold)) continue;
+          if (squares[t] > longest) {
+            longest = squares[t];
+            threshold = longest - longest * kMargin;
+          }
+          const std::uint16_t other = order_[from + t];
+          const std::int32_t i = ends_[end];
+          const std::int32_t j = ends_[other];
+          exact.consider_square(squared_distance(p, at(other)), std::min(i, j), std::max(i, j));
+        }
       }
     }
   }
 
   const TRealPoint* end_points_;
-  const std::vector<std::int32_t>& ends_;
+  std::span<const std::int32_t> ends_;
   std::size_t count_;
   double cx_, cy_;
   double r_;  // at least the largest true distance from c
   double lower_;
-  std::size_t bucket_count_ = 4;
-  std::int64_t units_ = 1;  // buckets per unit of the pseudo-angle
-  double per_unit_ = 1;     // the same, exact: a power of two
-  std::unique_ptr<EndWindow[]> windows_;
-  std::size_t widest_ = 0;   // the most buckets of a window
+  double near_end_;
+  std::size_t bucket_count_ = 8;
+  double per_unit_ = 2;      // buckets per unit of the pseudo-angle, a power of two
+  std::size_t reach_ = 0;    // the buckets of a window on either side of the opposite one
   std::size_t fullest_ = 0;  // the most ends of a bucket
+  std::unique_ptr<std::uint16_t[]> bucket_;
   std::vector<std::uint32_t> bounds_;
-  std::unique_ptr<std::uint32_t[]> order_;
-  const std::uint32_t* start_ = nullptr;
+  std::unique_ptr<std::uint16_t[]> order_;
+  std::uint32_t* start_ = nullptr;
 };
 
 // A long pair to measure against, about c, the centre of the box: `reach` is the largest estimated
 // distance from c, `long_square` the estimate of the pair of the point that far and the point
-// farthest from that one, `lower` the length below which no pair can matter.
+// farthest from that one, `lower` the length below which no pair can matter, and `near_end` the
+// distance from c within which no end of such a pair lies (0 when there is none to tell).
 struct LongPair {
   double cx, cy;
   double reach;
   double long_square;
   double lower;
+  double near_end;
 };
 
 LongPair long_pair_about(std::span<const TRealPoint> points, const Box& box) {
@@ -444,30 +515,41 @@ LongPair long_pair_about(std::span<const TRealPoint> points, const Box& box) {
   measure.cy = (box.miny + box.maxy) / 2;
   const Farthest from_centre = farthest_from(points, measure.cx, measure.cy);
   const TRealPoint& end = points[from_centre.index];
-  measure.long_square = farthest_from(points, end.x, end.y).square;
+  measure.long_square = largest_estimate(points, end.x, end.y);
   measure.reach = std::sqrt(from_centre.square);
   measure.lower = std::sqrt(measure.long_square) * (1 - kMargin);
+  measure.near_end = std::max(0.0, measure.lower - measure.reach * (1 + kMargin));
   return measure;
 }
 
 // The points that can be an end of a pair that matters, by the pruning, in index order.
-std::vector<std::int32_t> possible_ends(std::span<const TRealPoint> points, const LongPair& measure) {
-  // Room for all of them at once: the list is never moved, and pages of the room that stay unused
-  // are never touched.
-  std::vector<std::int32_t> ends;
-  ends.reserve(points.size());
+struct PossibleEnds {
+  std::unique_ptr<std::int32_t[]> room;
+  std::size_t count = 0;
+  std::span<const std::int32_t> list() const { return {room.get(), count}; }
+};
+
+PossibleEnds possible_ends(std::span<const TRealPoint> points, const LongPair& measure) {
+  // Estimates from c below this cannot belong to an end; none when near_end is too small to square.
+  const double near_square = measure.near_end * measure.near_end;
+  const double least = measure.near_end >= kPruningMinDistance ? near_square - near_square * kMargin : -1;
+  // Room for all of them, left uninitialised: pages of it that stay unused are never touched.
+  PossibleEnds ends{std::unique_ptr<std::int32_t[]>(new std::int32_t[points.size()])};
+  std::int32_t* const room = ends.room.get();
+  std::size_t kept = 0;
   for (std::size_t k = 0; k < points.size(); ++k) {
     const TRealPoint& p = points[k];
-    if ((std::sqrt(estimate(p.x, p.y, measure.cx, measure.cy)) + measure.reach) * (1 + kMargin) >=
-        measure.lower)
-      ends.push_back(static_cast<std::int32_t>(k));
+    // Written every time, kept when it counts: no branch on the test.
+    room[kept] = static_cast<std::int32_t>(k);
+    kept += estimate(p.x, p.y, measure.cx, measure.cy) >= least ? 1 : 0;
   }
+  ends.count = kept;
   return ends;
 }
 
 // The pairs of the ends in scan order: estimates a block at a time, the exact distance for each
 // pair whose estimate comes near the largest one so far.
-PointPair block_pair_scan(std::span<const TRealPoint> points, const std::vector<std::int32_t>& ends,
+PointPair block_pair_scan(std::span<const TRealPoint> points, std::span<const std::int32_t> ends,
                           double long_square) {
   const std::size_t count = ends.size();
   // The ends' coordinates side by side, for two at a time. NaN padding gives the last block
@@ -607,7 +689,8 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
     return plain_farthest_pair(points);
 
   const LongPair measure = long_pair_about(points, box);
-  const std::vector<std::int32_t> ends = possible_ends(points, measure);
+  const PossibleEnds possible = possible_ends(points, measure);
+  const std::span<const std::int32_t> ends = possible.list();
   // Sets on or near a circle about c: only the pairs of each end's window, over the ends' points
   // side by side (the points themselves when every point is an end).
   if (windows_may_pay(ends.size(), measure.reach, measure.lower)) {
@@ -616,11 +699,11 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
       gathered.reserve(ends.size());
       for (const std::int32_t k : ends) gathered.push_back(points[static_cast<std::size_t>(k)]);
     }
-    LongestSquare windowed;
+    LongestAnyOrder windowed;
     if (WindowScan(gathered.empty() ? points.data() : gathered.data(), ends, measure.cx, measure.cy,
-                   measure.reach, measure.lower)
+                   measure.reach, measure.lower, measure.near_end)
             .run(measure.long_square, windowed))
-      return windowed.longest.pair;
+      return windowed.pair;
   }
   return block_pair_scan(points, ends, measure.long_square);
 }
