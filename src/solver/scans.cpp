@@ -115,8 +115,17 @@ constexpr double kMargin = 0x1p-40;
 constexpr std::size_t kBlock = 8;
 // Fewer ends than this are scanned pair by pair: building the windows would cost more.
 constexpr std::size_t kWindowMinEnds = 256;
+// The pairs near the threshold that the window scan holds before it takes their exact distances.
+constexpr std::size_t kNearRoom = 128;
 // The ends of a bucket, on average, where the ends lie evenly about c.
 constexpr std::size_t kEndsPerBucket = 2;
+// The window scan's candidates of an end whose estimates are computed at once.
+constexpr std::size_t kWindowBlock = 4;
+// An end's entry in the window scan: its bucket (below 2^14, as there are at most 2^15 ends), and
+// whether its window reaches the bucket before the opposite one and the one after it.
+constexpr unsigned kBeforeBit = 14;
+constexpr unsigned kAfterBit = 15;
+constexpr std::uint16_t kBucketMask = (1u << kBeforeBit) - 1;
 // More ends than this are scanned pair by pair, so that an end's number and its bucket's fit 16
 // bits.
 constexpr std::size_t kWindowMaxEnds = std::size_t{1} << 15;
@@ -351,9 +360,9 @@ class WindowScan {
     const double angle = kHalfPiAbove * std::sqrt(2 * versine) * (1 + kWindowSlack) + kWindowSlack;
     // Each end's pseudo-angle is off by at most half its shortfall from r, and by rounding.
     const double spread = near_end_ > 0 ? 1 - near_end_ / r_ : 1;
-    const double width = angle + spread + kWindowSlack;
-    if (!(width * per_unit_ < static_cast<double>(bucket_count_ / 4))) return false;
-    reach_ = static_cast<std::size_t>(width * per_unit_) + 1;
+    width_ = (angle + spread + kWindowSlack) * per_unit_;
+    if (!(width_ < static_cast<double>(bucket_count_ / 4))) return false;
+    reach_ = static_cast<std::size_t>(width_) + 1;
     return 2 * reach_ + 1 < bucket_count_;
   }
 
@@ -362,7 +371,7 @@ class WindowScan {
   // points in index order are as good as random.
   bool place_ends() {
     using namespace double_pair;
-    bucket_.reset(new std::uint16_t[count_]);
+    bucket_.reset(new std::uint16_t[count_ + 1]);
     // Room for the buckets, their copies past the last one (the windows that wrap round) and one
     // more at the front (see fill_buckets).
     bounds_.assign(bucket_count_ + 2 * reach_ + 3, 0);
@@ -370,7 +379,12 @@ class WindowScan {
     const Pair centre_x = both(cx_);
     const Pair centre_y = both(cy_);
     const Pair zero = both(0.0);
-    const Pair last = both(static_cast<double>(bucket_count_) - 0.5);
+    // The largest position below the last bucket's end.
+    const Pair last = both(std::nextafter(static_cast<double>(bucket_count_), 0.0));
+    // Where the windows reach more than one bucket either way, every one reaches reach_ of them;
+    // else each end's reaches the bucket to a side only where its position lies within the width
+    // of that side of its bucket (then the position less the bucket's start is exact).
+    const Pair width = both(reach_ > 1 ? static_cast<double>(bucket_count_) : width_);
     int at_centre = 0;
     for (std::size_t k = 0; k < count_; k += 2) {
       const std::size_t second = k + 1 < count_ ? k + 1 : k;
@@ -389,13 +403,21 @@ class WindowScan {
       const Pair base = add(add(both(0.5), bits_and_not(across, both(1.0))), bits_and_not(first, both(2.0)));
       const Pair flip = bits_and(bits_xor(across, first), both(-0.0));
       const Pair angle = add(base, bits_xor(mul(both(scale), along), flip));
-      alignas(16) double position[2];
-      store(position, minimum(maximum(mul(angle, both(per_unit_)), zero), last));
-      for (std::size_t lane = 0; lane <= second - k; ++lane) {
-        const auto bucket = static_cast<std::uint16_t>(position[lane]);
-        bucket_[k + lane] = bucket;
-        ++bounds_[bucket + 1u];
-      }
+      const Pair position = minimum(maximum(mul(angle, both(per_unit_)), zero), last);
+      const Pair offset = sub(position, truncated(position));
+      const int before = mask_greater(width, offset);
+      const int after = mask_at_least(add(offset, width), both(1.0));
+      alignas(16) double positions[2];
+      store(positions, position);
+      // Both lanes written (there is room for one more), the second counted only when it is an end.
+      const auto bucket0 = static_cast<unsigned>(positions[0]);
+      const auto bucket1 = static_cast<unsigned>(positions[1]);
+      bucket_[k] =
+          static_cast<std::uint16_t>(bucket0 | (before & 1u) << kBeforeBit | (after & 1u) << kAfterBit);
+      bucket_[k + 1] = static_cast<std::uint16_t>(bucket1 | (before >> 1 & 1u) << kBeforeBit |
+                                                  (after >> 1 & 1u) << kAfterBit);
+      ++bounds_[bucket0 + 1u];
+      bounds_[bucket1 + 1u] += static_cast<std::uint32_t>(second - k);
     }
     return at_centre == 0;
   }
@@ -409,20 +431,28 @@ class WindowScan {
     }
     // bounds_[b + 1] is now the end of bucket b; filled from the back, it becomes its start.
     const std::size_t copies_end = bounds_[2 * reach_ + 2];
-    order_.reset(new std::uint16_t[count_ + copies_end + kBlock]);
-    for (std::size_t k = count_; k-- > 0;) order_[--bounds_[bucket_[k] + 1u]] = static_cast<std::uint16_t>(k);
+    order_.reset(new std::uint16_t[count_ + copies_end + kWindowBlock]);
+    for (std::size_t k = count_; k-- > 0;)
+      order_[--bounds_[(bucket_[k] & kBucketMask) + 1u]] = static_cast<std::uint16_t>(k);
     start_ = bounds_.data() + 1;
     for (std::size_t b = bucket_count_; b <= bucket_count_ + 2 * reach_ + 1; ++b)
       start_[b] = static_cast<std::uint32_t>(count_) + start_[b - bucket_count_];
     for (std::size_t slot = 0; slot < copies_end; ++slot) order_[count_ + slot] = order_[slot];
     // Whole blocks read past a window's end: any ends will do there.
-    for (std::size_t slot = count_ + copies_end; slot < count_ + copies_end + kBlock; ++slot)
+    for (std::size_t slot = count_ + copies_end; slot < count_ + copies_end + kWindowBlock; ++slot)
       order_[slot] = 0;
   }
 
-  // The first slot of the window of bucket b, and its end.
+  // The first slot of the window of bucket b, and its end; and those of an end's own window, from
+  // its entry in bucket_.
   std::uint32_t window_from(std::size_t b) const { return start_[b + bucket_count_ / 2 - reach_]; }
   std::uint32_t window_to(std::size_t b) const { return start_[b + bucket_count_ / 2 + reach_ + 1]; }
+  std::uint32_t end_window_from(std::uint16_t entry) const {
+    return start_[(entry & kBucketMask) + bucket_count_ / 2 - reach_ + 1 - (entry >> kBeforeBit & 1u)];
+  }
+  std::uint32_t end_window_to(std::uint16_t entry) const {
+    return start_[(entry & kBucketMask) + bucket_count_ / 2 + reach_ + (entry >> kAfterBit & 1u)];
+  }
   // The buckets scanned: with their windows they hold every pair that matters (see the top).
   std::size_t scanned_buckets() const { return bucket_count_ / 2 + reach_ + 1; }
 
@@ -431,10 +461,10 @@ class WindowScan {
   bool pays() const {
     const std::size_t work_limit = count_ * (count_ - 1) / 2 / kWindowShare;
     const std::size_t ends = start_[scanned_buckets()];
-    if (ends * ((2 * reach_ + 1) * fullest_ + kBlock) <= work_limit) return true;
+    if (ends * ((2 * reach_ + 1) * fullest_ + kWindowBlock) <= work_limit) return true;
     std::size_t work = 0;
     for (std::size_t b = 0; b < scanned_buckets(); ++b)
-      work += (start_[b + 1] - start_[b]) * (window_to(b) - window_from(b) + kBlock);
+      work += (start_[b + 1] - start_[b]) * (window_to(b) - window_from(b) + kWindowBlock);
     return work <= work_limit;
   }
 
@@ -444,18 +474,35 @@ class WindowScan {
     using namespace double_pair;
     double longest = long_square;
     double threshold = longest - longest * kMargin;
+    // The pairs near the threshold of many ends, then their extended squares one after the other:
+    // the estimates do not wait for them.
+    struct Near {
+      std::uint16_t end;
+      std::uint16_t other;
+      double square;
+    };
+    std::array<Near, kNearRoom> near_pairs;
+    std::size_t held = 0;
+    const auto settle = [&] {
+      for (const Near& pair : std::span<const Near>(near_pairs.data(), held)) {
+        if (!(pair.square >= threshold)) continue;
+        const std::int32_t i = ends_[pair.end];
+        const std::int32_t j = ends_[pair.other];
+        exact.consider_square(squared_distance(at(pair.end), at(pair.other)), std::min(i, j), std::max(i, j));
+      }
+      held = 0;
+    };
     const std::uint32_t scanned = start_[scanned_buckets()];
     for (std::uint32_t slot = 0; slot < scanned; ++slot) {
       const std::uint16_t end = order_[slot];
-      const TRealPoint p = at(end);
-      const Pair point = load(p);
-      const std::size_t bucket = bucket_[end];
-      const std::uint32_t to = window_to(bucket);
-      for (std::uint32_t from = window_from(bucket); from < to; from += kBlock) {
-        alignas(16) double squares[kBlock];
+      const Pair point = load(at(end));
+      const std::uint16_t entry = bucket_[end];
+      const std::uint32_t to = end_window_to(entry);
+      for (std::uint32_t from = end_window_from(entry); from < to; from += kWindowBlock) {
+        alignas(16) double squares[kWindowBlock];
         const Pair near_square = both(threshold);
         int near = 0;
-        for (std::size_t t = 0; t < kBlock; t += 2) {
+        for (std::size_t t = 0; t < kWindowBlock; t += 2) {
           const Pair d0 = sub(load(at(order_[from + t])), point);
           const Pair d1 = sub(load(at(order_[from + t + 1])), point);
           const Pair q0 = mul(d0, d0);
@@ -466,18 +513,17 @@ class WindowScan {
         }
         for (; near != 0; near &= near - 1) {
           const auto t = static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(near)));
-          if (!(squares[t] >= threshold)) continue;
+          near_pairs[held++] = Near{end, order_[from + t], squares[t]};
+          // Rarely: the threshold is on the way of every block.
           if (squares[t] > longest) {
             longest = squares[t];
             threshold = longest - longest * kMargin;
           }
-          const std::uint16_t other = order_[from + t];
-          const std::int32_t i = ends_[end];
-          const std::int32_t j = ends_[other];
-          exact.consider_square(squared_distance(p, at(other)), std::min(i, j), std::max(i, j));
         }
+        if (held > kNearRoom - kWindowBlock) settle();
       }
     }
+    settle();
   }
 
   const TRealPoint* end_points_;
@@ -489,6 +535,7 @@ class WindowScan {
   double near_end_;
   std::size_t bucket_count_ = 8;
   double per_unit_ = 2;      // buckets per unit of the pseudo-angle, a power of two
+  double width_ = 0;         // the half-width of every window, in buckets
   std::size_t reach_ = 0;    // the buckets of a window on either side of the opposite one
   std::size_t fullest_ = 0;  // the most ends of a bucket
   std::unique_ptr<std::uint16_t[]> bucket_;
