@@ -69,10 +69,14 @@
 // P, which covers them many times over. Bucket b holds the ends whose P lies in [b, b + 1) / u
 // (u buckets to a unit of P, a power of two, so that P u is exact): a pair that matters has its
 // buckets within K = ceil(W u) of opposite (B/2 apart, B = 4u buckets, W the widened width), so
-// each end of the buckets 0 to B/2 + K is paired with the ends of the 2K + 1 buckets about its
-// opposite one, and that takes every such pair at least once, since when one end's bucket lies
-// past B/2 + K the other's lies in 1 to B/2 + K - 1. Blocks of candidates may read past a window:
-// more pairs do no harm. The pairs come in no useful order, so the plain rule is taken in its form
+// each end of the buckets 0 to B/2 + K - 1 is paired with the ends of the buckets that its own
+// window [P + 2 - W, P + 2 + W] meets (all 2K + 1 about the opposite one where K > 1), and that
+// takes every such pair at least once, since when one end's bucket lies past B/2 + K - 1 the
+// other's lies in 0 to B/2 + K - 1 and each end lies in the other's window. A window that reaches
+// past the last bucket is cut there: the pairs it would take round the wrap have their other end
+// in buckets 0 to 2K - 1, scanned too, whose windows reach no farther than B/2 + 3K - 1, short of
+// the wrap while K <= B/8. Blocks of candidates may read past a
+// window: more pairs do no harm. The pairs come in no useful order, so the plain rule is taken in its form
 // for any order: the largest d, and of the pairs at it the first in scan order. A running
 // threshold, as in the block scan below (the largest estimate of the pairs met before, less 2^-40
 // of it), leaves out pairs that cannot matter.
@@ -361,7 +365,7 @@ class WindowScan {
     // Each end's pseudo-angle is off by at most half its shortfall from r, and by rounding.
     const double spread = near_end_ > 0 ? 1 - near_end_ / r_ : 1;
     width_ = (angle + spread + kWindowSlack) * per_unit_;
-    if (!(width_ < static_cast<double>(bucket_count_ / 4))) return false;
+    if (!(width_ < static_cast<double>(bucket_count_ / 8))) return false;
     reach_ = static_cast<std::size_t>(width_) + 1;
     return 2 * reach_ + 1 < bucket_count_;
   }
@@ -372,9 +376,9 @@ class WindowScan {
   bool place_ends() {
     using namespace double_pair;
     bucket_.reset(new std::uint16_t[count_ + 1]);
-    // Room for the buckets, their copies past the last one (the windows that wrap round) and one
-    // more at the front (see fill_buckets).
-    bounds_.assign(bucket_count_ + 2 * reach_ + 3, 0);
+    // Room for the buckets, the ends of the windows that reach past the last one, and one more at
+    // the front (see fill_buckets).
+    bounds_.assign(bucket_count_ + 2 * reach_ + 2, 0);
     const double scale = kRootHalf / r_;
     const Pair centre_x = both(cx_);
     const Pair centre_y = both(cy_);
@@ -422,25 +426,22 @@ class WindowScan {
     return at_centre == 0;
   }
 
-  // The ends of each bucket side by side: bucket b is order_[start_[b], start_[b + 1]), and the
-  // buckets past the last repeat the first ones, 2 reach_ + 1 of them, so that no window wraps.
+  // The ends of each bucket side by side: bucket b is order_[start_[b], start_[b + 1]); the windows
+  // that reach past the last bucket end there (see the top of the file).
   void fill_buckets() {
     for (std::size_t b = 1; b <= bucket_count_; ++b) {
       fullest_ = std::max<std::size_t>(fullest_, bounds_[b]);
       bounds_[b] += bounds_[b - 1];
     }
     // bounds_[b + 1] is now the end of bucket b; filled from the back, it becomes its start.
-    const std::size_t copies_end = bounds_[2 * reach_ + 2];
-    order_.reset(new std::uint16_t[count_ + copies_end + kWindowBlock]);
+    order_.reset(new std::uint16_t[count_ + kWindowBlock]);
     for (std::size_t k = count_; k-- > 0;)
       order_[--bounds_[(bucket_[k] & kBucketMask) + 1u]] = static_cast<std::uint16_t>(k);
     start_ = bounds_.data() + 1;
-    for (std::size_t b = bucket_count_; b <= bucket_count_ + 2 * reach_ + 1; ++b)
-      start_[b] = static_cast<std::uint32_t>(count_) + start_[b - bucket_count_];
-    for (std::size_t slot = 0; slot < copies_end; ++slot) order_[count_ + slot] = order_[slot];
+    for (std::size_t b = bucket_count_; b <= bucket_count_ + 2 * reach_; ++b)
+      start_[b] = static_cast<std::uint32_t>(count_);
     // Whole blocks read past a window's end: any ends will do there.
-    for (std::size_t slot = count_ + copies_end; slot < count_ + copies_end + kWindowBlock; ++slot)
-      order_[slot] = 0;
+    for (std::size_t slot = count_; slot < count_ + kWindowBlock; ++slot) order_[slot] = 0;
   }
 
   // The first slot of the window of bucket b, and its end; and those of an end's own window, from
@@ -454,7 +455,7 @@ class WindowScan {
     return start_[(entry & kBucketMask) + bucket_count_ / 2 + reach_ + (entry >> kAfterBit & 1u)];
   }
   // The buckets scanned: with their windows they hold every pair that matters (see the top).
-  std::size_t scanned_buckets() const { return bucket_count_ / 2 + reach_ + 1; }
+  std::size_t scanned_buckets() const { return bucket_count_ / 2 + reach_; }
 
   // Whether the windows pay: the blocks they read, against all pairs. Counted only when a bound by
   // the fullest bucket does not settle it already.

@@ -333,12 +333,156 @@ std::vector<PointSet> cocircular_sets() {
   }
   sets.push_back({"1000 points on a nearly round ellipse", ellipse});
 
+  // Regular polygons whose diametral pairs tie exactly: the eight images of each point under the
+  // symmetries of the square (exact sign changes and swaps), so every one of its four diameters is
+  // as long as the others; in index order and shuffled, far from the origin and at 2^499.
+  for (const double scale : {1.0, 0x1p499 / 4}) {
+    std::vector<TRealPoint> octagons;
+    for (int i = 0; i < 160; ++i) {
+      const double angle = 0.7853981633974483 * (i + random.unit() * 0.5) / 160;
+      const double x = scale * std::cos(angle);
+      const double y = scale * std::sin(angle);
+      for (const TRealPoint p :
+           {TRealPoint{x, y}, TRealPoint{y, x}, TRealPoint{-y, x}, TRealPoint{-x, y}, TRealPoint{-x, -y},
+            TRealPoint{-y, -x}, TRealPoint{y, -x}, TRealPoint{x, -y}})
+        octagons.push_back(p);
+    }
+    sets.push_back({"1280 points, their diameters tied in fours, in order", octagons});
+    random.shuffle(octagons);
+    sets.push_back({"1280 points, their diameters tied in fours", octagons});
+  }
+
   // Two mirrored pairs 2e-6 rad off diametral whose ends straddle a bucket edge, and an arc; then
   // the same with an exactly diametral pair as the last two points, which only the last end's
   // window holds.
   for (const char* fixture : {"window_edge_pairs.txt", "window_edge_pairs_diametral.txt"})
     sets.push_back({fixture, testing::fixture_points(fixture)});
   return sets;
+}
+
+// The point at `radius` from the origin whose direction has the windows' pseudo-angle `p` (0.5 +
+// v/sqrt(2) right of the origin, 1.5 - u/sqrt(2) above, 2.5 - v/sqrt(2) left, 3.5 + u/sqrt(2)
+// below, for the unit direction (u, v)), taken modulo 4.
+TRealPoint at_pseudo_angle(double p, double radius) {
+  p = std::fmod(p + 8, 4.0);
+  const double root2 = std::sqrt(2.0);
+  const double angle = p < 1   ? std::asin((p - 0.5) * root2)
+                       : p < 2 ? std::acos((1.5 - p) * root2)
+                       : p < 3 ? 3.141592653589793 - std::asin((2.5 - p) * root2)
+                               : -std::acos((p - 3.5) * root2);
+  return {radius * std::cos(angle), radius * std::sin(angle)};
+}
+
+// `n` points evenly on a circle about the origin, `rest` of them at `radius`, and two more at 1
+// placed by the pseudo-angles `p` and `q`, first or last in index order.
+std::vector<TRealPoint> circle_with_pair(int n, double radius, double p, double q, bool pair_last) {
+  std::vector<TRealPoint> points;
+  for (int i = 0; i < n; ++i) {
+    const double a = 6.283185307179586 * (i + 0.3) / n;
+    points.push_back({radius * std::cos(a), radius * std::sin(a)});
+  }
+  const std::vector<TRealPoint> pair = {at_pseudo_angle(p, 1), at_pseudo_angle(q, 1)};
+  points.insert(pair_last ? points.end() : points.begin(), pair.begin(), pair.end());
+  return points;
+}
+
+// On a circle of 1000 or 999 points, the one pair that can win: a diameter 2^-46 longer than the others
+// at every tenth of the points' spacing about the place where the windows' pseudo-angle wraps round
+// (from 4 to 0) and about a place inside; and a pair 2e-6 rad off diametral (so 2^-41 shorter
+// than a diameter, with the other points 2^-40 inside the circle) whose ends straddle the edges of
+// buckets 1/128 wide, on either side and either way, about the wrap and about its opposite. With
+// the pair first and last in index order, so that it takes the first or the last slots.
+TEST(FastScans, FindTheOnePairThatCanWinWhereverItsEndsLie) {
+  struct Case {
+    std::string name;
+    std::vector<TRealPoint> points;
+    int first;  // the planted pair's first index
+  };
+  std::vector<Case> cases;
+  for (const int n : {1000, 999}) {
+    for (const bool pair_last : {true, false}) {
+      const std::string order =
+          std::to_string(n) + (pair_last ? " points, the pair last" : " points, the pair first");
+      for (const double about : {0.0, 0.5}) {
+        for (int step = -25; step <= 25; ++step) {
+          const double p = about + step * 0.1 * 4 / 1000;
+          cases.push_back({"diameter at " + std::to_string(p) + order,
+                           circle_with_pair(n, 1 - 0x1p-46, p, p + 2, pair_last), pair_last ? n : 0});
+        }
+      }
+      const double off = 5e-7;
+      for (const double about : {0.0, 2.0}) {
+        for (int edge = -4; edge <= 4; ++edge) {
+          const double p = about + edge / 128.0;
+          cases.push_back({"ends below " + std::to_string(p) + " and above its opposite" + order,
+                           circle_with_pair(n, 1 - 0x1p-40, p - off, p + 2 + off, pair_last),
+                           pair_last ? n : 0});
+          cases.push_back({"ends above " + std::to_string(p) + " and below its opposite" + order,
+                           circle_with_pair(n, 1 - 0x1p-40, p + off, p + 2 - off, pair_last),
+                           pair_last ? n : 0});
+        }
+      }
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The planted pair wins the plain scan, and so must it the fast one.
+    const PointPair plain = plain_farthest_pair(c.points);
+    ASSERT_EQ(plain.ia, c.first);
+    ASSERT_EQ(plain.ib, plain.ia + 1);
+    const PointPair fast = fast_farthest_pair(c.points);
+    EXPECT_EQ(fast.ia, plain.ia);
+    EXPECT_EQ(fast.ib, plain.ib);
+  }
+}
+
+// Two diameters whose distances round to the same double, the later one in scan order met first by
+// the windows (its direction comes first in their pseudo-angle) with the smaller extended square:
+// the earlier one must win when it raises the largest square, and when it does not.
+TEST(FastScans, TakeTheEarlierOfTwoDiametersAtTheSameDistanceInEitherOrderOfSquares) {
+  // Diameters of the unit circle at angles from 0 to 0.3 (met first) and from 0.8 to 1.1.
+  const auto diameter = [](double angle) {
+    return std::vector<TRealPoint>{{std::cos(angle), std::sin(angle)}, {-std::cos(angle), -std::sin(angle)}};
+  };
+  const auto square = [&](double angle) {
+    const std::vector<TRealPoint> ends = diameter(angle);
+    return squared_distance(ends[0], ends[1]);
+  };
+  const auto length = [&](double angle) {
+    const std::vector<TRealPoint> ends = diameter(angle);
+    return static_cast<double>(distance(ends[0], ends[1]));
+  };
+  for (const bool earlier_square_larger : {true, false}) {
+    SCOPED_TRACE(earlier_square_larger ? "the earlier diameter's square larger" : "its square smaller");
+    double first = 0;
+    double second = 0;
+    for (int k = 0; k < 1000 && second == 0; ++k) {
+      first = 0.3 * k / 1000;
+      for (int m = 0; m < 1000; ++m) {
+        const double angle = 0.8 + 0.3 * m / 1000;
+        if (length(angle) == length(first) && (square(angle) > square(first)) == earlier_square_larger &&
+            square(angle) != square(first)) {
+          second = angle;
+          break;
+        }
+      }
+    }
+    ASSERT_NE(second, 0);
+    // The earlier diameter (in scan order) first in index order, the other last, and a circle of
+    // points 2^-40 inside between them.
+    std::vector<TRealPoint> points = diameter(second);
+    for (int i = 0; i < 998; ++i) {
+      const double a = 6.283185307179586 * (i + 0.3) / 998;
+      points.push_back({(1 - 0x1p-40) * std::cos(a), (1 - 0x1p-40) * std::sin(a)});
+    }
+    for (const TRealPoint& p : diameter(first)) points.push_back(p);
+    const PointPair plain = plain_farthest_pair(points);
+    ASSERT_EQ(plain.ia, 0);
+    ASSERT_EQ(plain.ib, 1);
+    const PointPair fast = fast_farthest_pair(points);
+    EXPECT_EQ(fast.ia, 0);
+    EXPECT_EQ(fast.ib, 1);
+  }
 }
 
 // Full-size sets: the pruning at work, and the blocks of the scans filled.
