@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "solver/double_pair.h"
@@ -323,17 +324,18 @@ bool windows_may_pay(std::size_t count, double reach, double lower) {
   return count >= kWindowMinEnds && count <= kWindowMaxEnds && lower >= r * kWindowMinLengthOverReach;
 }
 
-// The window scan (see the top of the file) over the points `ends` (indexes, ascending) about
+// The window scan (see the top of the file) over the points `ends` (`count` indexes, ascending,
+// or null for all of them) about
 // c = (cx, cy), where no point lies farther from c than `reach` (up to the estimates' error),
 // every pair that matters is at least `lower` long and each of its ends at least `near_end` from
 // c. Only for sets that windows_may_pay() lets through.
 class WindowScan {
  public:
-  WindowScan(const TRealPoint* end_points, std::span<const std::int32_t> ends, double cx, double cy,
+  WindowScan(const TRealPoint* end_points, const std::int32_t* ends, std::size_t count, double cx, double cy,
              double reach, double lower, double near_end)
       : end_points_(end_points),
         ends_(ends),
-        count_(ends.size()),
+        count_(count),
         cx_(cx),
         cy_(cy),
         r_(reach * (1 + kMargin)),
@@ -355,6 +357,7 @@ class WindowScan {
 
  private:
   const TRealPoint& at(std::size_t k) const { return end_points_[k]; }
+  std::int32_t index(std::size_t k) const { return ends_ ? ends_[k] : static_cast<std::int32_t>(k); }
 
   // The half-width of every window about the opposite direction in the pseudo-angle, one for all
   // ends, and the buckets it reaches on either side; false when it reaches round the circle.
@@ -375,10 +378,16 @@ class WindowScan {
   // points in index order are as good as random.
   bool place_ends() {
     using namespace double_pair;
-    bucket_.reset(new std::uint16_t[count_ + 1]);
-    // Room for the buckets, the ends of the windows that reach past the last one, and one more at
-    // the front (see fill_buckets).
-    bounds_.assign(bucket_count_ + 2 * reach_ + 2, 0);
+    // One room, in 16 bits since there are at most 2^15 ends, first touched as it is used: each
+    // end's entry (and one more), the ends in the order of their buckets (and a block more), and
+    // the bounds of the buckets, of the windows' ends past the last one, and one more at the front
+    // (see fill_buckets).
+    const std::size_t bounds_size = bucket_count_ + 2 * reach_ + 2;
+    room_.reset(new std::uint16_t[(count_ + 1) + (count_ + kWindowBlock) + bounds_size]);
+    bucket_ = room_.get();
+    order_ = bucket_ + count_ + 1;
+    bounds_ = order_ + count_ + kWindowBlock;
+    std::fill(bounds_, bounds_ + bounds_size, std::uint16_t{0});
     const double scale = kRootHalf / r_;
     const Pair centre_x = both(cx_);
     const Pair centre_y = both(cy_);
@@ -421,7 +430,7 @@ class WindowScan {
       bucket_[k + 1] = static_cast<std::uint16_t>(bucket1 | (before >> 1 & 1u) << kBeforeBit |
                                                   (after >> 1 & 1u) << kAfterBit);
       ++bounds_[bucket0 + 1u];
-      bounds_[bucket1 + 1u] += static_cast<std::uint32_t>(second - k);
+      bounds_[bucket1 + 1u] = static_cast<std::uint16_t>(bounds_[bucket1 + 1u] + (second - k));
     }
     return at_centre == 0;
   }
@@ -431,15 +440,14 @@ class WindowScan {
   void fill_buckets() {
     for (std::size_t b = 1; b <= bucket_count_; ++b) {
       fullest_ = std::max<std::size_t>(fullest_, bounds_[b]);
-      bounds_[b] += bounds_[b - 1];
+      bounds_[b] = static_cast<std::uint16_t>(bounds_[b] + bounds_[b - 1]);
     }
     // bounds_[b + 1] is now the end of bucket b; filled from the back, it becomes its start.
-    order_.reset(new std::uint16_t[count_ + kWindowBlock]);
     for (std::size_t k = count_; k-- > 0;)
       order_[--bounds_[(bucket_[k] & kBucketMask) + 1u]] = static_cast<std::uint16_t>(k);
-    start_ = bounds_.data() + 1;
+    start_ = bounds_ + 1;
     for (std::size_t b = bucket_count_; b <= bucket_count_ + 2 * reach_; ++b)
-      start_[b] = static_cast<std::uint32_t>(count_);
+      start_[b] = static_cast<std::uint16_t>(count_);
     // Whole blocks read past a window's end: any ends will do there.
     for (std::size_t slot = count_; slot < count_ + kWindowBlock; ++slot) order_[slot] = 0;
   }
@@ -487,8 +495,8 @@ class WindowScan {
     const auto settle = [&] {
       for (const Near& pair : std::span<const Near>(near_pairs.data(), held)) {
         if (!(pair.square >= threshold)) continue;
-        const std::int32_t i = ends_[pair.end];
-        const std::int32_t j = ends_[pair.other];
+        const std::int32_t i = index(pair.end);
+        const std::int32_t j = index(pair.other);
         exact.consider_square(squared_distance(at(pair.end), at(pair.other)), std::min(i, j), std::max(i, j));
       }
       held = 0;
@@ -528,7 +536,7 @@ class WindowScan {
   }
 
   const TRealPoint* end_points_;
-  std::span<const std::int32_t> ends_;
+  const std::int32_t* ends_;  // null when every point is an end
   std::size_t count_;
   double cx_, cy_;
   double r_;  // at least the largest true distance from c
@@ -539,10 +547,11 @@ class WindowScan {
   double width_ = 0;         // the half-width of every window, in buckets
   std::size_t reach_ = 0;    // the buckets of a window on either side of the opposite one
   std::size_t fullest_ = 0;  // the most ends of a bucket
-  std::unique_ptr<std::uint16_t[]> bucket_;
-  std::vector<std::uint32_t> bounds_;
-  std::unique_ptr<std::uint16_t[]> order_;
-  std::uint32_t* start_ = nullptr;
+  std::unique_ptr<std::uint16_t[]> room_;
+  std::uint16_t* bucket_ = nullptr;
+  std::uint16_t* order_ = nullptr;
+  std::uint16_t* bounds_ = nullptr;
+  std::uint16_t* start_ = nullptr;
 };
 
 // A long pair to measure against, about c, the centre of the box: `reach` is the largest estimated
@@ -571,10 +580,19 @@ LongPair long_pair_about(std::span<const TRealPoint> points, const Box& box) {
 }
 
 // The points that can be an end of a pair that matters, by the pruning, in index order.
+// While every point is kept, the list is the points' own indexes and its room stays untouched.
 struct PossibleEnds {
   std::unique_ptr<std::int32_t[]> room;
   std::size_t count = 0;
-  std::span<const std::int32_t> list() const { return {room.get(), count}; }
+  bool all = false;  // every point, with nothing written to the room yet
+
+  // Null for every point.
+  const std::int32_t* indexes() const { return all ? nullptr : room.get(); }
+  std::span<const std::int32_t> list() {
+    if (all) std::iota(room.get(), room.get() + count, 0);
+    all = false;
+    return {room.get(), count};
+  }
 };
 
 PossibleEnds possible_ends(std::span<const TRealPoint> points, const LongPair& measure) {
@@ -585,13 +603,18 @@ PossibleEnds possible_ends(std::span<const TRealPoint> points, const LongPair& m
   PossibleEnds ends{std::unique_ptr<std::int32_t[]>(new std::int32_t[points.size()])};
   std::int32_t* const room = ends.room.get();
   std::size_t kept = 0;
+  std::size_t leading = 0;  // the points kept before the first one left out
   for (std::size_t k = 0; k < points.size(); ++k) {
     const TRealPoint& p = points[k];
-    // Written every time, kept when it counts: no branch on the test.
-    room[kept] = static_cast<std::int32_t>(k);
-    kept += estimate(p.x, p.y, measure.cx, measure.cy) >= least ? 1 : 0;
+    // Written once a point has been left out, kept when it counts: no branch on the test.
+    if (kept != k) room[kept] = static_cast<std::int32_t>(k);
+    const std::size_t keep = estimate(p.x, p.y, measure.cx, measure.cy) >= least ? 1 : 0;
+    leading += keep & (leading == k ? 1 : 0);
+    kept += keep;
   }
   ends.count = kept;
+  ends.all = kept == points.size();
+  if (!ends.all) std::iota(room, room + leading, 0);
   return ends;
 }
 
@@ -737,23 +760,22 @@ PointPair fast_farthest_pair(std::span<const TRealPoint> points) {
     return plain_farthest_pair(points);
 
   const LongPair measure = long_pair_about(points, box);
-  const PossibleEnds possible = possible_ends(points, measure);
-  const std::span<const std::int32_t> ends = possible.list();
+  PossibleEnds possible = possible_ends(points, measure);
   // Sets on or near a circle about c: only the pairs of each end's window, over the ends' points
   // side by side (the points themselves when every point is an end).
-  if (windows_may_pay(ends.size(), measure.reach, measure.lower)) {
+  if (windows_may_pay(possible.count, measure.reach, measure.lower)) {
     std::vector<TRealPoint> gathered;
-    if (ends.size() < points.size()) {
-      gathered.reserve(ends.size());
-      for (const std::int32_t k : ends) gathered.push_back(points[static_cast<std::size_t>(k)]);
+    if (!possible.all) {
+      gathered.reserve(possible.count);
+      for (const std::int32_t k : possible.list()) gathered.push_back(points[static_cast<std::size_t>(k)]);
     }
     LongestAnyOrder windowed;
-    if (WindowScan(gathered.empty() ? points.data() : gathered.data(), ends, measure.cx, measure.cy,
-                   measure.reach, measure.lower, measure.near_end)
+    if (WindowScan(possible.all ? points.data() : gathered.data(), possible.indexes(), possible.count,
+                   measure.cx, measure.cy, measure.reach, measure.lower, measure.near_end)
             .run(measure.long_square, windowed))
       return windowed.pair;
   }
-  return block_pair_scan(points, ends, measure.long_square);
+  return block_pair_scan(points, possible.list(), measure.long_square);
 }
 
 int near_limit_side(const TRealPoint& point, const TCircle& circle) { return NearLimit(circle).side(point); }

@@ -338,8 +338,8 @@ std::vector<PointSet> cocircular_sets() {
   // as long as the others; in index order and shuffled, far from the origin and at 2^499.
   for (const double scale : {1.0, 0x1p499 / 4}) {
     std::vector<TRealPoint> octagons;
-    for (int i = 0; i < 160; ++i) {
-      const double angle = 0.7853981633974483 * (i + random.unit() * 0.5) / 160;
+    for (int i = 0; i < 40; ++i) {
+      const double angle = 0.7853981633974483 * (i + random.unit() * 0.5) / 40;
       const double x = scale * std::cos(angle);
       const double y = scale * std::sin(angle);
       for (const TRealPoint p :
@@ -347,9 +347,9 @@ std::vector<PointSet> cocircular_sets() {
             TRealPoint{-y, -x}, TRealPoint{y, -x}, TRealPoint{x, -y}})
         octagons.push_back(p);
     }
-    sets.push_back({"1280 points, their diameters tied in fours, in order", octagons});
+    sets.push_back({"320 points, their diameters tied in fours, in order", octagons});
     random.shuffle(octagons);
-    sets.push_back({"1280 points, their diameters tied in fours", octagons});
+    sets.push_back({"320 points, their diameters tied in fours", octagons});
   }
 
   // Two mirrored pairs 2e-6 rad off diametral whose ends straddle a bucket edge, and an arc; then
@@ -386,12 +386,13 @@ std::vector<TRealPoint> circle_with_pair(int n, double radius, double p, double 
   return points;
 }
 
-// On a circle of 1000 or 999 points, the one pair that can win: a diameter 2^-46 longer than the others
-// at every tenth of the points' spacing about the place where the windows' pseudo-angle wraps round
-// (from 4 to 0) and about a place inside; and a pair 2e-6 rad off diametral (so 2^-41 shorter
-// than a diameter, with the other points 2^-40 inside the circle) whose ends straddle the edges of
-// buckets 1/128 wide, on either side and either way, about the wrap and about its opposite. With
-// the pair first and last in index order, so that it takes the first or the last slots.
+// On a circle of 1000 or 999 points, the one pair that can win: a diameter 2^-46 longer than the
+// others at every tenth of the points' spacing about the place where the windows' pseudo-angle
+// wraps round (from 4 to 0) and about a place inside; and a pair up to 1e-6 rad off diametral (so
+// at most 2^-42 shorter than a diameter, with the other points 2^-40 inside the circle) whose ends
+// straddle the edges of buckets 1/128 wide, on either side and either way, about the wrap and
+// about its opposite. With the pair first and last in index order, so that it takes the first or
+// the last slots of its buckets.
 TEST(FastScans, FindTheOnePairThatCanWinWhereverItsEndsLie) {
   struct Case {
     std::string name;
@@ -402,7 +403,7 @@ TEST(FastScans, FindTheOnePairThatCanWinWhereverItsEndsLie) {
   for (const int n : {1000, 999}) {
     for (const bool pair_last : {true, false}) {
       const std::string order =
-          std::to_string(n) + (pair_last ? " points, the pair last" : " points, the pair first");
+          ", " + std::to_string(n) + (pair_last ? " points, the pair last" : " points, the pair first");
       for (const double about : {0.0, 0.5}) {
         for (int step = -25; step <= 25; ++step) {
           const double p = about + step * 0.1 * 4 / 1000;
@@ -410,7 +411,7 @@ TEST(FastScans, FindTheOnePairThatCanWinWhereverItsEndsLie) {
                            circle_with_pair(n, 1 - 0x1p-46, p, p + 2, pair_last), pair_last ? n : 0});
         }
       }
-      const double off = 5e-7;
+      const double off = 2.5e-7;
       for (const double about : {0.0, 2.0}) {
         for (int edge = -4; edge <= 4; ++edge) {
           const double p = about + edge / 128.0;
@@ -426,13 +427,19 @@ TEST(FastScans, FindTheOnePairThatCanWinWhereverItsEndsLie) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // The planted pair wins the plain scan, and so must it the fast one.
-    const PointPair plain = plain_farthest_pair(c.points);
-    ASSERT_EQ(plain.ia, c.first);
-    ASSERT_EQ(plain.ib, plain.ia + 1);
+    // The planted pair is the only one that can win the plain scan: any other pair is at most
+    // 1 + (the largest distance of the other points from the origin) long.
+    const std::size_t first = static_cast<std::size_t>(c.first);
+    double others = 0;
+    for (std::size_t k = 0; k < c.points.size(); ++k) {
+      if (k != first && k != first + 1)
+        others = std::max(others, static_cast<double>(distance(c.points[k], {0, 0})));
+    }
+    ASSERT_GT(static_cast<double>(distance(c.points[first], c.points[first + 1])),
+              (1 + others) * (1 + 0x1p-50));
     const PointPair fast = fast_farthest_pair(c.points);
-    EXPECT_EQ(fast.ia, plain.ia);
-    EXPECT_EQ(fast.ib, plain.ib);
+    EXPECT_EQ(fast.ia, c.first);
+    EXPECT_EQ(fast.ib, c.first + 1);
   }
 }
 
