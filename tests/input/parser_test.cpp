@@ -547,7 +547,11 @@ TEST(ParserShortcut, SixteenToNineteenDigitsAndNearHalfwayPointsGiveTheLibrarysD
 TEST(ParserShortcut, LongTextsOfTheWrongFormGiveTheirMessage) {
   const std::string kTexts[] = {"123456789.123456789.5", "1234567890-1", "-12345678901234567890-",
                                 "--123456789012", "12345678.", "1..23456789012345678901234567",
-                                "1234567890123456789012345678901234.-", "-0000000000000000000000000000000-"};
+                                "1234567890123456789012345678901234.-", "-0000000000000000000000000000000-",
+                                // 9 to 23 characters: a second '.' or a '-' among the first eight, in the
+                                // second word, in the third.
+                                "12.34.5678901", "-1234.-567890", "1.2345678-9", "853.5533905932.7378",
+                                "853.553390593273-78", "-853.55339059327378.", "1-853.5533905932737"};
   for (const std::string& text : kTexts) {
     SCOPED_TRACE(text);
     const bool valid = text == "12345678.";
