@@ -602,19 +602,23 @@ PossibleEnds possible_ends(std::span<const TRealPoint> points, const LongPair& m
   // Room for all of them, left uninitialised: pages of it that stay unused are never touched.
   PossibleEnds ends{std::unique_ptr<std::int32_t[]>(new std::int32_t[points.size()])};
   std::int32_t* const room = ends.room.get();
+  const auto keep = [&](std::size_t k) {
+    return estimate(points[k].x, points[k].y, measure.cx, measure.cy) >= least ? std::size_t{1} : 0;
+  };
   std::size_t kept = 0;
-  std::size_t leading = 0;  // the points kept before the first one left out
   for (std::size_t k = 0; k < points.size(); ++k) {
-    const TRealPoint& p = points[k];
     // Written once a point has been left out, kept when it counts: no branch on the test.
     if (kept != k) room[kept] = static_cast<std::int32_t>(k);
-    const std::size_t keep = estimate(p.x, p.y, measure.cx, measure.cy) >= least ? 1 : 0;
-    leading += keep & (leading == k ? 1 : 0);
-    kept += keep;
+    kept += keep(k);
   }
   ends.count = kept;
   ends.all = kept == points.size();
-  if (!ends.all) std::iota(room, room + leading, 0);
+  if (!ends.all) {
+    // The points before the first one left out, which the loop did not write.
+    std::size_t leading = 0;
+    while (keep(leading) != 0) ++leading;
+    std::iota(room, room + leading, 0);
+  }
   return ends;
 }
 
