@@ -31,11 +31,11 @@
 // every pair that ties with it; every other pair has d < d_m and cannot win. So the plain rule
 // applied, in scan order, to any subsequence of the pairs that holds every pair with
 // s >= s_m (1 - 2^-41) finds the same winner, and so does its form for any order of them: the
-// largest d, and of the pairs at it the first in scan order. The running threshold, the largest estimate met
-// so far less 2^-40 of it, never exceeds that bound. The bounds need an extent of at least 2^-400 (so R_m >=
-// 2^-800 and d_m is normal) and coordinates of at most 2^500 (no estimate overflows; no distance does either,
-// so the fast scan never throws where the plain one would not: sets beyond go the plain way, which throws
-// where it must).
+// largest d, and of the pairs at it the first in scan order. The running threshold, the largest
+// estimate met so far less 2^-40 of it, never exceeds that bound. The bounds need an extent of at
+// least 2^-400 (so R_m >= 2^-800 and d_m is normal) and coordinates of at most 2^500 (no estimate
+// overflows; no distance does either, so the fast scan never throws where the plain one would
+// not: sets beyond go the plain way, which throws where it must).
 //
 // The pruning. For any point c the ends i, j of a pair q satisfy sqrt(R_q) <= |i - c| + r_c, with
 // r_c the largest distance from c. For any pair L, s_m >= s_L, so a pair q as above has
@@ -76,11 +76,11 @@
 // other's lies in 0 to B/2 + K - 1 and each end lies in the other's window. A window that reaches
 // past the last bucket is cut there: the pairs it would take round the wrap have their other end
 // in buckets 0 to 2K - 1, scanned too, whose windows reach no farther than B/2 + 3K - 1, short of
-// the wrap while K <= B/8. Blocks of candidates may read past a
-// window: more pairs do no harm. The pairs come in no useful order, so the plain rule is taken in its form
-// for any order: the largest d, and of the pairs at it the first in scan order. A running
-// threshold, as in the block scan below (the largest estimate of the pairs met before, less 2^-40
-// of it), leaves out pairs that cannot matter.
+// the wrap while K <= B/8. Blocks of candidates may read past a window: more pairs do no harm.
+// The pairs come in no useful order, so the plain rule is taken in its form for any order: the
+// largest d, and of the pairs at it the first in scan order. A running threshold, as in the block
+// scan below (the largest estimate of the pairs met before, less 2^-40 of it), leaves out pairs
+// that cannot matter.
 //
 // containsall. With l = radius + tolerance (at least 1e-6, so 2^-1072 is negligible against l^2),
 // an estimate s <= l^2 (1 - 2^-40), computed in double, gives by (1) R <= l^2 (1 - 2^-41), and by
