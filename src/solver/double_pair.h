@@ -41,8 +41,14 @@ inline Pair magnitude(Pair a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
 // As the instructions: a < b ? a : b and a > b ? a : b, so b where either is a NaN.
 inline Pair minimum(Pair a, Pair b) { return _mm_min_pd(a, b); }
 inline Pair maximum(Pair a, Pair b) { return _mm_max_pd(a, b); }
-// Rounded toward zero to an integer, for values of at most 2^31 in magnitude.
+// Rounded toward zero to an integer, for values of at most 2^31 in magnitude; and the same as two
+// ints, the low lane first.
 inline Pair truncated(Pair a) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(a)); }
+inline void to_ints(Pair a, int& low, int& high) {
+  const __m128i whole = _mm_cvttpd_epi32(a);
+  low = _mm_cvtsi128_si32(whole);
+  high = _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1));
+}
 // Lanes of all ones where a <= b, a > b; and the bitwise operations on such masks and values.
 inline Pair at_most(Pair a, Pair b) { return _mm_cmple_pd(a, b); }
 inline Pair above(Pair a, Pair b) { return _mm_cmpgt_pd(a, b); }
@@ -77,6 +83,10 @@ inline int mask_not_at_most(Pair a, Pair b) {
 inline int mask_greater(Pair a, Pair b) { return (a.low > b.low ? 1 : 0) | (a.high > b.high ? 2 : 0); }
 inline Pair magnitude(Pair a) { return Pair{std::fabs(a.low), std::fabs(a.high)}; }
 inline Pair truncated(Pair a) { return Pair{std::trunc(a.low), std::trunc(a.high)}; }
+inline void to_ints(Pair a, int& low, int& high) {
+  low = static_cast<int>(a.low);
+  high = static_cast<int>(a.high);
+}
 inline Pair minimum(Pair a, Pair b) {
   return Pair{a.low < b.low ? a.low : b.low, a.high < b.high ? a.high : b.high};
 }

@@ -318,7 +318,9 @@ Farthest farthest_from(std::span<const TRealPoint> points, double x, double y) {
 }
 
 // Whether the windows below can pay at all: enough ends, not too many for their fields, and pairs
-// that matter clearly longer than the reach, so that the windows are narrow.
+// that matter clearly longer than the reach, so that the windows are narrow. Then near_end exceeds
+// 2^-8 of the reach, which is at least half the extent, so it is above 2^-500 and the pruning has
+// left out every point at c, whose estimate is 0.
 bool windows_may_pay(std::size_t count, double reach, double lower) {
   const double r = reach * (1 + kMargin);
   return count >= kWindowMinEnds && count <= kWindowMaxEnds && lower >= r * kWindowMinLengthOverReach;
@@ -348,7 +350,8 @@ class WindowScan {
   // Applies the plain rule to every pair of ends whose estimate reaches the running threshold, in
   // any order, into `exact`. False, with `exact` untouched, when the windows would not pay.
   bool run(double long_square, LongestAnyOrder& exact) {
-    if (!narrow() || !place_ends()) return false;
+    if (!narrow()) return false;
+    place_ends();
     fill_buckets();
     if (!pays()) return false;
     scan(long_square, exact);
@@ -373,10 +376,10 @@ class WindowScan {
     return 2 * reach_ + 1 < bucket_count_;
   }
 
-  // Each end's bucket, and the number of ends in each bucket; false when an end lies at c itself,
-  // which has no direction. Two ends at a time, without branches: the quadrants of a circle's
-  // points in index order are as good as random.
-  bool place_ends() {
+  // Each end's entry, and the number of ends in each bucket. No end lies at c itself, which has no
+  // direction (see windows_may_pay). Two ends at a time, without branches: the quadrants of a
+  // circle's points in index order are as good as random.
+  void place_ends() {
     using namespace double_pair;
     // One room, in 16 bits since there are at most 2^15 ends, first touched as it is used: each
     // end's entry (and one more), the ends in the order of their buckets (and a block more), and
@@ -388,51 +391,52 @@ class WindowScan {
     order_ = bucket_ + count_ + 1;
     bounds_ = order_ + count_ + kWindowBlock;
     std::fill(bounds_, bounds_ + bounds_size, std::uint16_t{0});
-    const double scale = kRootHalf / r_;
     const Pair centre_x = both(cx_);
     const Pair centre_y = both(cy_);
     const Pair zero = both(0.0);
+    // Positions in buckets: the pseudo-angle times per_unit_, a power of two, taken into its terms,
+    // which gives the very same values.
+    const Pair scale = both(kRootHalf / r_ * per_unit_);
+    const Pair half_unit = both(0.5 * per_unit_);
+    const Pair unit = both(per_unit_);
+    const Pair two_units = both(2 * per_unit_);
     // The largest position below the last bucket's end.
     const Pair last = both(std::nextafter(static_cast<double>(bucket_count_), 0.0));
     // Where the windows reach more than one bucket either way, every one reaches reach_ of them;
     // else each end's reaches the bucket to a side only where its position lies within the width
     // of that side of its bucket (then the position less the bucket's start is exact).
     const Pair width = both(reach_ > 1 ? static_cast<double>(bucket_count_) : width_);
-    int at_centre = 0;
+    const Pair before_bit = both(static_cast<double>(1u << kBeforeBit));
+    const Pair after_bit = both(static_cast<double>(1u << kAfterBit));
     for (std::size_t k = 0; k < count_; k += 2) {
       const std::size_t second = k + 1 < count_ ? k + 1 : k;
       const Pair p0 = load(at(k));
       const Pair p1 = load(at(second));
       const Pair dx = sub(lows(p0, p1), centre_x);
       const Pair dy = sub(highs(p0, p1), centre_y);
-      const Pair ax = magnitude(dx);
-      const Pair ay = magnitude(dy);
-      at_centre |= ~mask_greater(add(ax, ay), zero) & 3;
       // Right or left of c (|dy| <= |dx|), else above or below; the first of the two (right,
       // above), else the second.
-      const Pair across = at_most(ay, ax);
+      const Pair across = at_most(magnitude(dy), magnitude(dx));
       const Pair first = bits_or(bits_and(across, above(dx, zero)), bits_and_not(across, above(dy, zero)));
       const Pair along = bits_or(bits_and(across, dy), bits_and_not(across, dx));
-      const Pair base = add(add(both(0.5), bits_and_not(across, both(1.0))), bits_and_not(first, both(2.0)));
+      const Pair base = add(add(half_unit, bits_and_not(across, unit)), bits_and_not(first, two_units));
       const Pair flip = bits_and(bits_xor(across, first), both(-0.0));
-      const Pair angle = add(base, bits_xor(mul(both(scale), along), flip));
-      const Pair position = minimum(maximum(mul(angle, both(per_unit_)), zero), last);
-      const Pair offset = sub(position, truncated(position));
-      const int before = mask_greater(width, offset);
-      const int after = mask_at_least(add(offset, width), both(1.0));
-      alignas(16) double positions[2];
-      store(positions, position);
+      const Pair position = minimum(maximum(add(base, bits_xor(mul(scale, along), flip)), zero), last);
+      const Pair start = truncated(position);
+      const Pair offset = sub(position, start);
+      // The entry, exact as a double: the bucket and the reaches of the window.
+      const Pair entry = add(add(start, bits_and(above(width, offset), before_bit)),
+                             bits_and(at_most(both(1.0), add(offset, width)), after_bit));
+      int entry0 = 0;
+      int entry1 = 0;
+      to_ints(entry, entry0, entry1);
       // Both lanes written (there is room for one more), the second counted only when it is an end.
-      const auto bucket0 = static_cast<unsigned>(positions[0]);
-      const auto bucket1 = static_cast<unsigned>(positions[1]);
-      bucket_[k] =
-          static_cast<std::uint16_t>(bucket0 | (before & 1u) << kBeforeBit | (after & 1u) << kAfterBit);
-      bucket_[k + 1] = static_cast<std::uint16_t>(bucket1 | (before >> 1 & 1u) << kBeforeBit |
-                                                  (after >> 1 & 1u) << kAfterBit);
-      ++bounds_[bucket0 + 1u];
-      bounds_[bucket1 + 1u] = static_cast<std::uint16_t>(bounds_[bucket1 + 1u] + (second - k));
+      bucket_[k] = static_cast<std::uint16_t>(entry0);
+      bucket_[k + 1] = static_cast<std::uint16_t>(entry1);
+      ++bounds_[(entry0 & kBucketMask) + 1u];
+      bounds_[(entry1 & kBucketMask) + 1u] =
+          static_cast<std::uint16_t>(bounds_[(entry1 & kBucketMask) + 1u] + (second - k));
     }
-    return at_centre == 0;
   }
 
   // The ends of each bucket side by side: bucket b is order_[start_[b], start_[b + 1]); the windows

@@ -326,6 +326,11 @@ std::vector<PointSet> cocircular_sets() {
   random.shuffle(with_inside);
   sets.push_back({"1000 points on a circle and 1000 inside", with_inside});
 
+  // The centre of the box itself, three times, among points of a circle about it.
+  std::vector<TRealPoint> with_centre = on_circle(1000, 0, 0, 1);
+  for (int i = 0; i < 3; ++i) with_centre.insert(with_centre.begin() + 300 * i, TRealPoint{0, 0});
+  sets.push_back({"1000 points on a circle and its centre three times", with_centre});
+
   std::vector<TRealPoint> ellipse;
   for (int i = 0; i < 1000; ++i) {
     const double angle = 6.283185307179586 * i / 1000;
