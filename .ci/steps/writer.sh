@@ -14,7 +14,7 @@ cmake -S . -B build > /dev/null
 cmake --build build -j "$(nproc)" > /dev/null
 
 echo "== writer: the long fault sweep (ctest -C Long -L long)"
-ctest --test-dir build -C Long -L long --output-on-failure
+ctest --test-dir build -C Long -L long --output-on-failure -j "$(nproc)"
 
 echo "== writer: peak memory of the worst inputs (limit: 6 MiB above a 3500-point run)"
 report=$(bench/memory_bound.sh build/zirkona)
