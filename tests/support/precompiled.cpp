@@ -1,0 +1,2 @@
+// Nothing of its own: the target of this file makes the precompiled GoogleTest header that every
+// test binary reuses.
