@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::size_t kMaxNameCharacters = 259;
 constexpr int kMaxLinkHops = 40;  // the limit of the kernel, which then says the links loop
+constexpr int kMaxLooks = 10;     // at a name that other runs keep making and removing
 
 // The permission bits of FileAttributes::mode that make a folder like /tmp: sticky (only a
 // file's owner may remove or rename it) and writable by all.
@@ -128,7 +129,26 @@ class Replace {
     }
   }
 
+  // What the name leads to. A name that is missing at the first look and leads to a file at the
+  // second was most likely made meanwhile by another run: that file is looked at again, to be
+  // replaced; writing over it in place would mix the two runs' results for whoever reads it.
   Target find_target() const {
+    Target target = look_at_target();
+    for (int look = 0; look < kMaxLooks && target.kind == Target::Kind::Indirect && appeared(target.path);
+         ++look)
+      target = look_at_target();
+    // A rename would replace even a file that this user may not write: that is refused first.
+    if (target.kind == Target::Kind::File) check(files_.may_write(target.path));
+    if (target.kind == Target::Kind::Indirect) check(files_.may_write(name_));
+    return target;
+  }
+
+  bool appeared(const std::string& path) const {
+    FileAttributes now;
+    return files_.look(path, false, now).ok() && now.type != FileAttributes::Type::Missing;
+  }
+
+  Target look_at_target() const {
     using Type = FileAttributes::Type;
     using Kind = Target::Kind;
     Target target;
@@ -160,9 +180,6 @@ class Replace {
       target.kind = files_.kernel_interface(target.path) ? Kind::System : Kind::File;
       target.mount_point = target.kind == Kind::File && files_.mount_point(target.path);
     }
-    // A rename would replace even a file that this user may not write: that is refused first.
-    if (target.kind == Kind::File) check(files_.may_write(target.path));
-    if (target.kind == Kind::Indirect) check(files_.may_write(name_));
     return target;
   }
 

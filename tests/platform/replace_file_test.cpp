@@ -24,6 +24,7 @@ struct Script {
   bool nameable = true;            // an unnamed file can be given a temporary name
   bool folder_takes_files = true;  // else a named new file is Denied
   bool name_free = false;          // link_to finds the name free
+  bool appears = false;            // another run makes the file after the first look
   int busy_renames = 0;            // so many renames are Busy before one goes through; -1: all
   bool mount_point = false;
   bool kernel = false;
@@ -52,6 +53,7 @@ class RecordingFiles final : public FileSystem {
       attributes.type = follow_links ? script_.followed : script_.type;
       if (attributes.type == Type::Regular) attributes.identity = kTargetFile;
     }
+    if (!follow_links && script_.appears) script_.type = script_.followed = Type::Regular;
     return status;
   }
   Status read_link(const std::string& path, std::string& target) override {
@@ -257,7 +259,11 @@ TEST(ReplacePolicy, WritesBesideFlushesNamesAndGoesInPlaceOnlyWhereItMust) {
        with(existing(), [](Script& s) { s.type = Type::Other; }),
        {"look out", "open in place out", "in place R"}},
       {"a descriptor's link", with(missing(), [](Script& s) { s.followed = Type::Regular; }),
-       then({"look out", "follow out", "may write out"}, kInPlace)},
+       then({"look out", "follow out", "look out", "may write out"}, kInPlace)},
+      // Another run made the file between the looks: it is replaced like any file, not written over.
+      {"a file made between the looks", with(missing(), [](Script& s) { s.appears = true; }),
+       then({"look out", "follow out", "look out"},
+            then(kUnnamedReplacement, {"name beside out", "rename out", "flush folder out"}))},
       {"a linked file in a folder that takes no new file",
        with(existing(),
             [](Script& s) {
@@ -312,7 +318,7 @@ TEST(ReplacePolicy, RefusesBeforeMakingAnything) {
        with(missing(), [](Script& s) { s.followed = Type::Regular; }),
        kTargetFile,
        kInputFileReason,
-       {"look out", "follow out", "may write out"}},
+       {"look out", "follow out", "look out", "may write out"}},
       {"links in a loop",
        with(existing(),
             [](Script& s) {
