@@ -43,10 +43,12 @@ shown_windows() {
   done
 }
 
-# The screen's rectangle around the main window and the box and their frames, with a margin, for
-# import's -crop; waits until both are shown.
+source docs/screen_area.sh
+
+# The screen's rectangle around the main window and the box and their frames; waits until both
+# are shown.
 area_of_window_and_box() {
-  local ids=() left=100000 top=100000 right=0 bottom=0 x y w h extents
+  local ids=()
   for _ in $(seq 1 600); do
     mapfile -t ids < <(shown_windows)
     [ "${#ids[@]}" -ge 2 ] && break
@@ -54,17 +56,7 @@ area_of_window_and_box() {
   done
   [ "${#ids[@]}" -ge 2 ] || { echo "the program showed no window and box" >&2; exit 1; }
   sleep 0.5 # let them paint
-  for id in "${ids[@]}"; do
-    read -r -a extents < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
-    [ "${#extents[@]}" -eq 4 ] || extents=(0 0 0 0)
-    x=$(($(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}') - extents[0]))
-    y=$(($(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}') - extents[2]))
-    w=$(($(xwininfo -id "$id" | awk '/Width:/ {print $2}') + extents[0] + extents[1]))
-    h=$(($(xwininfo -id "$id" | awk '/Height:/ {print $2}') + extents[2] + extents[3]))
-    left=$((x < left ? x : left)); top=$((y < top ? y : top))
-    right=$((x + w > right ? x + w : right)); bottom=$((y + h > bottom ? y + h : bottom))
-  done
-  echo "$((right - left + 24))x$((bottom - top + 24))+$((left - 12))+$((top - 12))"
+  area_around "${ids[@]}"
 }
 
 # Runs the program on the given input in a fresh prefix and takes the picture of its window and
